@@ -1,0 +1,281 @@
+#include "bus/bus.h"
+
+#include <QEventLoop>
+
+#include "bus/crc16.h"
+#include "bus/frame.h"
+
+namespace xw {
+
+struct Bus::Job {
+    Exchange ex;
+    Reply reply;
+    bool done = false;      // judged: the caller may return
+    bool abandoned = false; // the owner went away; the job still holds the wire
+    QEventLoop *loop = nullptr;
+};
+
+Exchange Exchange::exact(const QByteArray &req, int n, int timeoutMs)
+{
+    Exchange e;
+    e.request = req;
+    e.expected = n;
+    e.timeoutMs = timeoutMs;
+    e.judgement = Judgement::Exact;
+    return e;
+}
+
+Exchange Exchange::atLeast(const QByteArray &req, int n, int timeoutMs)
+{
+    Exchange e = exact(req, n, timeoutMs);
+    e.judgement = Judgement::AtLeastN;
+    return e;
+}
+
+Exchange Exchange::notEmpty(const QByteArray &req, int n, int timeoutMs, int minBytes)
+{
+    Exchange e = exact(req, n, timeoutMs);
+    e.judgement = minBytes <= 1 ? Judgement::NotEmpty1 : Judgement::NotEmpty2;
+    e.collectUntilQuiet = true;
+    return e;
+}
+
+Bus &Bus::instance()
+{
+    static Bus *bus = new Bus; // lives for the whole run
+    return *bus;
+}
+
+Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>())
+{
+    m_limitTimer.setSingleShot(true);
+    m_limitTimer.setTimerType(Qt::PreciseTimer);
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setTimerType(Qt::PreciseTimer);
+    // Some serial drivers stop signalling received bytes; look at the port at a
+    // modest cadence as well while a reply is awaited.
+    m_pollTimer.setInterval(10);
+    connect(&m_limitTimer, &QTimer::timeout, this, &Bus::onLimit);
+    connect(&m_quietTimer, &QTimer::timeout, this, &Bus::onQuiet);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Bus::poll);
+    connect(m_port.get(), &SerialPort::readyRead, this, &Bus::onReadyRead);
+    connect(m_port.get(), &SerialPort::lost, this, [this](const QString &reason) {
+        if (m_current)
+            finish(ReplyStatus::PortClosed, true);
+        emit portLost(reason);
+    });
+}
+
+Bus::~Bus() = default;
+
+bool Bus::idle() const
+{
+    return !m_current && m_queue.isEmpty();
+}
+
+void Bus::cancelOwner(QObject *owner)
+{
+    if (!owner)
+        return;
+    if (!m_cancelled.contains(owner))
+        m_cancelled.append(owner);
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if ((*it)->ex.owner == owner) {
+            (*it)->reply.status = ReplyStatus::Cancelled;
+            (*it)->done = true;
+            if ((*it)->loop)
+                (*it)->loop->quit();
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_current && m_current->ex.owner == owner && !m_current->done) {
+        m_current->abandoned = true;
+        m_current->reply.status = ReplyStatus::Cancelled;
+        m_current->done = true;
+        if (m_current->loop)
+            m_current->loop->quit();
+    }
+}
+
+void Bus::allowOwner(QObject *owner)
+{
+    m_cancelled.removeAll(owner);
+}
+
+Reply Bus::exchange(const Exchange &ex)
+{
+    if (ex.owner && m_cancelled.contains(ex.owner))
+        return Reply{QByteArray(), ReplyStatus::Cancelled, false};
+    if (!m_port->portOpen())
+        return Reply{QByteArray(), ReplyStatus::PortClosed, false};
+
+    auto job = std::make_shared<Job>();
+    job->ex = ex;
+    m_queue.append(job);
+    if (!m_current)
+        startNext();
+    if (!job->done) {
+        QEventLoop loop;
+        job->loop = &loop;
+        loop.exec();
+        job->loop = nullptr;
+    }
+    return job->reply;
+}
+
+int Bus::quietMs() const
+{
+    // 3.5 character times at the port's rate (11 bits a character), but never
+    // less than 20 ms: USB serial adapters hand bytes over in chunks up to their
+    // latency timer (16 ms by default) apart.
+    SerialPort::Parsed p;
+    SerialPort::parseSettings(m_port->settings(), &p, nullptr);
+    const int charTimes = int(3.5 * 11 * 1000 / qMax(1, p.baud)) + 1;
+    return qMax(20, charTimes);
+}
+
+void Bus::startNext()
+{
+    while (!m_current && !m_queue.isEmpty()) {
+        auto job = m_queue.takeFirst();
+        if (!m_port->portOpen()) {
+            job->reply.status = ReplyStatus::PortClosed;
+            job->done = true;
+            if (job->loop)
+                job->loop->quit();
+            continue;
+        }
+        // The PC is the only master: whatever waits now cannot be this reply.
+        m_port->flushInput();
+        if (!m_port->output(job->ex.request)) {
+            job->reply.status = m_port->portOpen() ? ReplyStatus::WriteFailed : ReplyStatus::PortClosed;
+            job->done = true;
+            if (job->loop)
+                job->loop->quit();
+            continue;
+        }
+        job->reply.written = true;
+        emit wrote(job->ex.request);
+        m_current = job;
+        m_limitTimer.start(qMax(0, int(job->ex.timeoutMs * m_timeScale)));
+        m_pollTimer.start();
+        checkDone();
+    }
+}
+
+void Bus::onReadyRead()
+{
+    if (m_current)
+        checkDone();
+}
+
+void Bus::poll()
+{
+    if (!m_current)
+        return;
+    m_port->pump();
+    if (m_current)
+        checkDone();
+}
+
+void Bus::checkDone()
+{
+    if (!m_current)
+        return;
+    const Exchange &ex = m_current->ex;
+    const int count = m_port->inBufferCount();
+    bool met = false;
+    switch (ex.test) {
+    case CountTest::AtLeast: met = count >= ex.expected; break;
+    case CountTest::MoreThan: met = count > ex.expected; break;
+    case CountTest::Exactly: met = count == ex.expected; break;
+    }
+    if (!met)
+        return;
+    if (ex.collectUntilQuiet) {
+        // Restart the quiet timer on every new byte; finish when the line rests.
+        m_quietTimer.start(quietMs());
+        return;
+    }
+    finish();
+}
+
+void Bus::onQuiet()
+{
+    if (m_current)
+        finish();
+}
+
+void Bus::onLimit()
+{
+    if (m_current)
+        finish();
+}
+
+void Bus::finish(ReplyStatus forced, bool forcedSet)
+{
+    auto job = m_current;
+    m_current.reset();
+    m_limitTimer.stop();
+    m_quietTimer.stop();
+    m_pollTimer.stop();
+    const QByteArray bytes = m_port->input();
+    if (!job->abandoned) {
+        job->reply.bytes = bytes;
+        job->reply.status = forcedSet ? forced : judge(job->ex, bytes);
+        job->done = true;
+        if (job->loop)
+            job->loop->quit();
+    }
+    startNext();
+}
+
+ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)
+{
+    const int n = r.size();
+    switch (ex.judgement) {
+    case Judgement::NotEmpty2: return n >= 2 ? ReplyStatus::Good : ReplyStatus::Short;
+    case Judgement::NotEmpty1: return n >= 1 ? ReplyStatus::Good : ReplyStatus::Short;
+    case Judgement::None: return ReplyStatus::Good;
+    case Judgement::Exact:
+    case Judgement::AtLeastN: break;
+    }
+    const QByteArray &q = ex.request;
+    const std::uint8_t fn = q.size() > 1 ? std::uint8_t(q.at(1)) : 0;
+    const bool modbus = fn == FnReadHolding || fn == FnWriteSingle || fn == FnWriteCoils
+        || fn == FnWriteMultiple;
+    const auto addressOk = [&](std::uint8_t a) {
+        return a == std::uint8_t(q.at(0))
+            || (ex.alternateAddress >= 0 && a == std::uint8_t(ex.alternateAddress));
+    };
+    // A Modbus exception reply is a failure whatever its length.
+    if (modbus && n >= 5 && std::uint8_t(r.at(1)) == (fn | 0x80) && addressOk(std::uint8_t(r.at(0)))
+        && crcValid(r.left(5)))
+        return ReplyStatus::Exception;
+    if (n < ex.expected)
+        return ReplyStatus::Short;
+    if (ex.judgement == Judgement::Exact && n > ex.expected)
+        return ReplyStatus::WrongLength;
+    if (!modbus)
+        return ReplyStatus::Good; // 0xCE and other formats are the modules' own
+    if (!addressOk(std::uint8_t(r.at(0))))
+        return ReplyStatus::WrongAddress;
+    if (std::uint8_t(r.at(1)) != fn)
+        return ReplyStatus::WrongFunction;
+    int frameLength = 8;
+    if (fn == FnReadHolding) {
+        const int registers = q.size() >= 6 ? (std::uint8_t(q.at(4)) << 8 | std::uint8_t(q.at(5))) : 0;
+        if (n < 3 || std::uint8_t(r.at(2)) != (registers * 2 & 0xFF))
+            return ReplyStatus::WrongCount;
+        frameLength = 5 + registers * 2;
+    }
+    if (n < frameLength)
+        return ReplyStatus::Short;
+    if (!crcValid(r.left(frameLength)))
+        return ReplyStatus::BadCrc;
+    return ReplyStatus::Good;
+}
+
+} // namespace xw

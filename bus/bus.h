@@ -1,0 +1,129 @@
+#pragma once
+// The bus owner: runs one exchange (request and at most one reply) at a time on
+// the program's one serial port. An exchange requested while another runs is
+// queued and goes on the wire only when the first has ended; its time limit
+// counts from its own write. The caller waits in a nested event loop, so the
+// user interface stays live during long calibration waits.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+
+#include "platform/serialport.h"
+
+namespace xw {
+
+// When the wait for the reply ends.
+enum class CountTest {
+    AtLeast,  // count >= expected
+    MoreThan, // count > expected
+    Exactly,  // count == expected (runs to the limit when more arrive)
+};
+
+// How the reply is judged once the wait is over.
+enum class Judgement {
+    Exact,     // exactly `expected` bytes
+    AtLeastN,  // at least `expected` bytes
+    NotEmpty2, // at least two bytes
+    NotEmpty1, // at least one byte
+    None,      // whatever came is used
+};
+
+enum class ReplyStatus {
+    Good,
+    Short,        // fewer bytes than the judgement needs (includes silence)
+    WrongLength,  // more bytes than an exact judgement allows
+    BadCrc,
+    WrongAddress,
+    WrongFunction,
+    WrongCount,   // read reply whose byte count does not match the request
+    Exception,    // Modbus exception reply (function | 0x80)
+    PortClosed,   // the port is closed or missing: nothing was written
+    WriteFailed,
+    Cancelled,    // the owner went away before the reply was judged
+};
+
+struct Exchange {
+    QByteArray request;          // complete frame, CRC included
+    bool flush = true;           // empty the receive buffer before writing (always done; kept for the record)
+    int expected = 0;            // N
+    CountTest test = CountTest::AtLeast;
+    int timeoutMs = 1000;        // T
+    Judgement judgement = Judgement::AtLeastN;
+    // For dumps whose length the module decides: once the count test holds,
+    // keep collecting until the line is quiet, so a reply is never split.
+    bool collectUntilQuiet = false;
+    // For an address write the reply may come from the new address.
+    int alternateAddress = -1;
+    QObject *owner = nullptr;    // cancelled with cancelOwner()
+
+    // Common shapes.
+    static Exchange exact(const QByteArray &req, int n, int timeoutMs);
+    static Exchange atLeast(const QByteArray &req, int n, int timeoutMs);
+    static Exchange notEmpty(const QByteArray &req, int n, int timeoutMs, int minBytes = 2);
+};
+
+struct Reply {
+    QByteArray bytes;            // everything read, possibly empty
+    ReplyStatus status = ReplyStatus::Short;
+    bool good() const { return status == ReplyStatus::Good; }
+    bool written = false;        // the request went on the wire
+};
+
+class Bus : public QObject {
+    Q_OBJECT
+public:
+    static Bus &instance();
+    explicit Bus(QObject *parent = nullptr);
+    ~Bus() override;
+
+    SerialPort &port() { return *m_port; }
+
+    // Runs the exchange and returns when it is judged (or cancelled).
+    Reply exchange(const Exchange &ex);
+
+    // No exchange running or queued: a poll tick may start one.
+    bool idle() const;
+    // Drops the owner's queued exchanges and abandons its running one (the
+    // running one still occupies the wire until its reply or limit, so a late
+    // reply never reaches the next exchange). Later exchanges of that owner
+    // return Cancelled at once until allowOwner() is called.
+    void cancelOwner(QObject *owner);
+    void allowOwner(QObject *owner);
+
+    // The judgement of a reply (bytes in, status out); used by the engine.
+    static ReplyStatus judge(const Exchange &ex, const QByteArray &reply);
+
+    // Scales every time limit (tests of long limits); 1.0 in the program.
+    void setTimeScale(double scale) { m_timeScale = scale; }
+
+signals:
+    // Emitted once when the port disappears while open.
+    void portLost(const QString &reason);
+    // Every request written and every reply read (for tracing tools and tests).
+    void wrote(const QByteArray &bytes);
+
+private:
+    struct Job;
+    void startNext();
+    void onReadyRead();
+    void onLimit();
+    void onQuiet();
+    void poll();
+    void checkDone();
+    void finish(ReplyStatus forced = ReplyStatus::Good, bool forcedSet = false);
+    int quietMs() const;
+
+    std::unique_ptr<SerialPort> m_port;
+    QList<std::shared_ptr<Job>> m_queue;
+    std::shared_ptr<Job> m_current;
+    QTimer m_limitTimer, m_quietTimer, m_pollTimer;
+    QList<QObject *> m_cancelled;
+    double m_timeScale = 1.0;
+};
+
+} // namespace xw

@@ -1,0 +1,156 @@
+#pragma once
+// PanelBase: the window class of every device panel, with the controls and
+// handlers all panels share: stopwatch, poll period, traffic counters, debug box,
+// read/debug switch and the panel unload. Which of them a panel carries, and in
+// which form, comes from its row of the commons profile table (commonsprofile.h).
+#include <QString>
+#include <QWidget>
+
+#include "bus/bus.h"
+#include "panels/common/commonsprofile.h"
+#include "platform/paneltimer.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace xw {
+
+class PanelBase : public QWidget {
+    Q_OBJECT
+public:
+    // `panel` names the row of the commons profile table ("DQAFI3", ...).
+    explicit PanelBase(const QString &panel, QWidget *parent = nullptr);
+    ~PanelBase() override;
+
+    const CommonsProfile &profile() const { return m_profile; }
+
+    // --- commons controls (object names equal the member names) ---
+    // A control the panel's row does not carry stays null: no stopwatch
+    // controls on StopwatchMode::None; of the counters only those of the set
+    // (Command9 null for set e and None); Command2 null and Command3 the
+    // debug-box clear on DebugButtons::Command3; Frame1 null on captions D.
+    // Hidden ones (ButtonsOnly, Hidden, hidden poll period or switch) exist.
+    QGroupBox *Frame2 = nullptr;      // "定时器"
+    QLabel *Label19 = nullptr;        // "累积时间:"
+    QLabel *Label20 = nullptr;        // stopwatch display
+    PanelTimer *Timer2 = nullptr;     // stopwatch tick, 1000 ms
+    QPushButton *Command1 = nullptr;  // "重新计时"
+    QPushButton *Command3 = nullptr;  // "停止计时" ("清空显示" on panels with DebugButtons::Command3)
+    QCheckBox *Check1 = nullptr;      // "发送周期"
+    QLineEdit *Text6 = nullptr;       // poll period, "200"
+    QLabel *Label21 = nullptr;        // "毫秒"
+    PanelTimer *Timer1 = nullptr;     // the panel's poll timer
+    QLabel *LabTX = nullptr, *LabErr = nullptr, *Labtx1 = nullptr, *Laberr = nullptr, *Label16 = nullptr;
+    QPushButton *Command9 = nullptr;  // counters' clear (null where the set has none)
+    QGroupBox *Frame3 = nullptr;      // "调试框"
+    QPlainTextEdit *Text4 = nullptr;  // debug box
+    QLabel *Label15 = nullptr;        // "调试返回值："
+    QLabel *Labfhzj = nullptr;        // reply byte count
+    QLabel *Label8 = nullptr;         // "返回字节数:"
+    QPushButton *Command2 = nullptr;  // "清空显示"
+    QPushButton *Command6 = nullptr;  // "清除计数"
+    QGroupBox *Frame1 = nullptr;      // "读数据与调试"
+    QRadioButton *Option2 = nullptr;  // read mode
+    QRadioButton *Option1 = nullptr;  // debug mode
+
+    // Form-level values of the commons.
+    int hour = 0, minu = 0, seco = 0;
+    QString aa; // reply dump being built by a command
+
+    // Groups holding the commons, for the panel to place in its own layout.
+    // A group the panel has not placed (no parent) by the end of formLoad()
+    // goes into a default column beside the panel's own layout. Groups of
+    // commons the panel lacks are empty and hidden, never null.
+    QWidget *stopwatchGroup() const;  // Frame2 (or the bare buttons) with the poll period
+    QWidget *countersGroup() const;   // the counters and their clear button (inside Frame3 for sets c, d, e)
+    QWidget *debugGroup() const;      // Frame3
+    QWidget *switchGroup() const;     // Frame1
+    // A new column (no parent) holding, top to bottom, every group not yet
+    // placed: switch, stopwatch, counters, debug box. For panels that want
+    // the commons in one block of their own layout.
+    QWidget *commonsColumn();
+    // Frame3's layout, for the panel's own debug controls (calibration
+    // buttons, command entry box).
+    QVBoxLayout *debugLayout() const;
+
+    // --- debug box and counters, for the panel's poll and commands ---
+    QString debugText() const;
+    void setDebugText(const QString &text);
+    void appendDebug(const QString &text);
+    void setByteCount(int n);   // Labfhzj := n
+    void addByteCount(int n);   // Labfhzj += n
+    int byteCount() const;
+    static void increment(QLabel *counter); // caption := caption + 1
+
+    // Runs an exchange owned by this panel. Returns Cancelled without touching
+    // the bus once the panel is closing. A panel closed while one of its
+    // exchanges waits is hidden at once and deleted only after the last of
+    // them has returned, so the handler may still use its controls; it should
+    // check closing() and stop.
+    Reply exchange(Exchange ex);
+    bool closing() const { return m_closing; }
+    bool inExchange() const { return m_depth > 0; }
+
+    bool debugMode() const;
+
+public slots:
+    // Commons handlers.
+    void Timer2_Timer();
+    void Command1_Click();
+    void Command3_Click();
+    void Check1_Click();
+    void Command9_Click();
+    void Command2_Click();
+    void Command6_Click();
+    // Read/debug switch; panels extend through setModeControls(). They run when
+    // the option button becomes selected (by a click or setChecked(true)).
+    virtual void Option2_Click();
+    virtual void Option1_Click();
+
+protected:
+    // The panel's poll tick. Called only when no exchange of any window runs or
+    // waits on the bus (a due tick is skipped, never queued).
+    virtual void Timer1_Timer() = 0;
+    // Enables (debug mode) or disables (read mode) the panel's calibration and
+    // setting controls.
+    virtual void setModeControls(bool debug) { Q_UNUSED(debug); }
+    // Whether the panel's automatic data check box is ticked (debug refused).
+    virtual bool autoCheckTicked() const { return false; }
+    // Call at the end of the subclass constructor: selects read mode, starts the
+    // stopwatch and shows "0:00:00".
+    void formLoad();
+    // How formLoad selects read mode; by default it selects Option2, which runs
+    // Option2_Click. A panel whose load selects another option overrides it.
+    virtual void selectReadModeAtLoad();
+
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+    // The refusal of debug mode while the automatic data check is ticked.
+    static inline const QString autoCheckRefusal = QStringLiteral("请先停止'自动检验数据'再进行调试！");
+    static inline const QString autoCheckRefusalTitle = QStringLiteral("提示！");
+
+private:
+    void onPollTimer();
+    void buildStopwatch();
+    void buildCounters();
+    void buildDebugBox();
+    void buildSwitch();
+    void placeCommons();
+    void scheduleDelete();
+    QWidget *m_debugButtons = nullptr, *m_switchGroup = nullptr;
+    QVBoxLayout *m_debugLayout = nullptr;
+    bool m_deleteScheduled = false;
+    CommonsProfile m_profile;
+    QWidget *m_stopwatchGroup = nullptr, *m_countersGroup = nullptr;
+    int m_depth = 0;
+    bool m_closing = false;
+};
+
+} // namespace xw

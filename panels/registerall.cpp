@@ -1,0 +1,11 @@
+#include "panels/common/panelregistry.h"
+
+namespace xw {
+
+// Each panel family adds its registration function here.
+void registerAllPanels()
+{
+    void registerAcCollectorPanels(); registerAcCollectorPanels();
+}
+
+} // namespace xw

@@ -1,0 +1,250 @@
+#include "platform/serialport.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QStringList>
+
+#include "platform/portresolver.h"
+
+namespace xw {
+
+SerialPort::SerialPort(QObject *parent)
+    : QObject(parent), m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &SerialPort::readyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+}
+
+SerialPort::~SerialPort()
+{
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+QString SerialPort::deviceName() const
+{
+    return PortResolver::deviceFor(m_commPort);
+}
+
+bool SerialPort::setCommPort(int port)
+{
+    if (m_port->isOpen()) {
+        m_errorText = QStringLiteral("串口已打开，不能更改端口号");
+        return false;
+    }
+    const QString device = PortResolver::deviceFor(port);
+#ifdef Q_OS_WIN
+    const bool exists = !device.isEmpty();
+#else
+    const bool exists = !device.isEmpty() && QFileInfo::exists(device);
+#endif
+    if (!exists) {
+        m_errorText = QStringLiteral("无效的端口号：COM%1 没有对应的串口设备").arg(port);
+        return false;
+    }
+    m_commPort = port;
+    m_errorText.clear();
+    return true;
+}
+
+bool SerialPort::parseSettings(const QString &text, Parsed *out, QString *error)
+{
+    const QStringList f = text.split(QLatin1Char(','));
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (f.size() != 4)
+        return fail(QStringLiteral("无效的串口参数：%1").arg(text));
+    Parsed p;
+    bool ok = false;
+    p.baud = f[0].trimmed().toInt(&ok);
+    if (!ok || p.baud <= 0)
+        return fail(QStringLiteral("无效的波特率：%1").arg(f[0]));
+    const QString parity = f[1].trimmed().toLower();
+    if (parity.size() != 1 || !QStringLiteral("noems").contains(parity))
+        return fail(QStringLiteral("无效的校验位：%1").arg(f[1]));
+    p.parity = parity.at(0);
+    p.dataBits = f[2].trimmed().toInt(&ok);
+    if (!ok || p.dataBits < 4 || p.dataBits > 8)
+        return fail(QStringLiteral("无效的数据位：%1").arg(f[2]));
+    p.stopBits = f[3].trimmed();
+    if (p.stopBits != QLatin1String("1") && p.stopBits != QLatin1String("1.5")
+        && p.stopBits != QLatin1String("2"))
+        return fail(QStringLiteral("无效的停止位：%1").arg(f[3]));
+    if (out)
+        *out = p;
+    return true;
+}
+
+bool SerialPort::applySettings(const Parsed &p, QString *error)
+{
+    // What the serial driver cannot do is refused before anything changes.
+    if (p.dataBits < 5) {
+        *error = QStringLiteral("本机串口不支持 %1 位数据位").arg(p.dataBits);
+        return false;
+    }
+#ifndef Q_OS_WIN
+    if (p.stopBits == QLatin1String("1.5")) {
+        *error = QStringLiteral("本机串口不支持 1.5 位停止位");
+        return false;
+    }
+#endif
+    if (!m_port->isOpen())
+        return true; // applied when the port opens
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (p.parity.unicode()) {
+    case 'o': parity = QSerialPort::OddParity; break;
+    case 'e': parity = QSerialPort::EvenParity; break;
+    case 'm': parity = QSerialPort::MarkParity; break;
+    case 's': parity = QSerialPort::SpaceParity; break;
+    default: break;
+    }
+    const QSerialPort::StopBits stop = p.stopBits == QLatin1String("2") ? QSerialPort::TwoStop
+        : p.stopBits == QLatin1String("1.5") ? QSerialPort::OneAndHalfStop : QSerialPort::OneStop;
+    const bool ok = m_port->setBaudRate(p.baud) && m_port->setParity(parity)
+        && m_port->setDataBits(QSerialPort::DataBits(p.dataBits)) && m_port->setStopBits(stop);
+    if (!ok)
+        *error = m_port->errorString();
+    return ok;
+}
+
+bool SerialPort::setSettings(const QString &text)
+{
+    Parsed p;
+    QString error;
+    if (!parseSettings(text, &p, &error) || !applySettings(p, &error)) {
+        m_errorText = error;
+        // Put the previous settings back on an open port.
+        Parsed prev;
+        if (m_port->isOpen() && parseSettings(m_settings, &prev, nullptr)) {
+            QString ignored;
+            applySettings(prev, &ignored);
+        }
+        return false;
+    }
+    m_settings = text.trimmed();
+    m_errorText.clear();
+    return true;
+}
+
+bool SerialPort::applyHandshaking(int mode, QString *error)
+{
+    switch (mode) {
+    case 0:
+        return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::NoFlowControl);
+    case 1:
+        return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::SoftwareControl);
+    case 2:
+        return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::HardwareControl);
+    case 3:
+        *error = QStringLiteral("本机串口不支持同时使用 XON/XOFF 和 RTS 握手");
+        return false;
+    default:
+        *error = QStringLiteral("无效的握手方式：%1").arg(mode);
+        return false;
+    }
+}
+
+bool SerialPort::setHandshaking(int mode)
+{
+    QString error;
+    if (!applyHandshaking(mode, &error)) {
+        m_errorText = error.isEmpty() ? m_port->errorString() : error;
+        return false;
+    }
+    m_handshaking = mode;
+    m_errorText.clear();
+    return true;
+}
+
+bool SerialPort::portOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool SerialPort::setPortOpen(bool open)
+{
+    if (!open) {
+        if (m_port->isOpen())
+            m_port->close();
+        return true;
+    }
+    if (m_port->isOpen())
+        return true;
+    const QString device = deviceName();
+    if (device.isEmpty()) {
+        m_errorText = QStringLiteral("无效的端口号：COM%1 没有对应的串口设备").arg(m_commPort);
+        return false;
+    }
+    m_port->setPortName(device);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_errorText = QStringLiteral("串口 COM%1 (%2) 打开失败：%3")
+                          .arg(m_commPort).arg(device, m_port->errorString());
+        return false;
+    }
+    Parsed p;
+    QString error;
+    if (!parseSettings(m_settings, &p, &error) || !applySettings(p, &error)
+        || !applyHandshaking(m_handshaking, &error)) {
+        m_port->close();
+        m_errorText = error;
+        return false;
+    }
+    m_port->clear(QSerialPort::AllDirections);
+    m_errorText.clear();
+    return true;
+}
+
+int SerialPort::inBufferCount()
+{
+    return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
+}
+
+void SerialPort::pump()
+{
+    // Pulls in bytes the driver holds even when no read notification came.
+    if (m_port->isOpen())
+        m_port->waitForReadyRead(0);
+}
+
+void SerialPort::flushInput()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
+}
+
+bool SerialPort::output(const QByteArray &bytes)
+{
+    if (!m_port->isOpen())
+        return false;
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    m_port->flush();
+    return true;
+}
+
+QByteArray SerialPort::input()
+{
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
+
+void SerialPort::onError()
+{
+    const auto error = m_port->error();
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_port->isOpen())
+        return;
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError || error == QSerialPort::UnknownError) {
+        const QString reason = m_port->errorString();
+        m_port->clearError();
+        m_port->close();
+        m_errorText = reason;
+        emit lost(reason);
+    }
+}
+
+} // namespace xw

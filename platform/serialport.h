@@ -1,0 +1,80 @@
+#pragma once
+// The one serial port of the program. Its operations are those the windows use:
+// port number, settings text ("9600,n,8,1"), handshaking, open/close, byte-array
+// input, receive count (setting it to 0 empties the receive buffer), write, read all.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+namespace xw {
+
+class SerialPort : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialPort(QObject *parent = nullptr);
+    ~SerialPort() override;
+
+    // Port number (1-based). Changing it is refused while the port is open.
+    int commPort() const { return m_commPort; }
+    bool setCommPort(int port);
+
+    // "baud,parity letter,data bits,stop bits"; stop bits may be "1.5".
+    // A text this port cannot apply is refused and the previous settings stay.
+    QString settings() const { return m_settings; }
+    bool setSettings(const QString &text);
+
+    // 0 none, 1 XON/XOFF, 2 RTS, 3 XON/XOFF and RTS.
+    int handshaking() const { return m_handshaking; }
+    bool setHandshaking(int mode);
+
+    bool portOpen() const;
+    bool setPortOpen(bool open);
+
+    // Byte-array input mode; the port always delivers bytes, the flag is kept
+    // so the windows can set and test it as they expect.
+    bool binaryInput() const { return m_binaryInput; }
+    void setBinaryInput(bool on) { m_binaryInput = on; }
+
+    // Bytes waiting in the receive buffer (also pulls in what the driver holds).
+    int inBufferCount();
+    // Writing 0 to the receive count: discard everything waiting.
+    void flushInput();
+    // Writes the whole array; false when the port is closed or the write fails.
+    bool output(const QByteArray &bytes);
+    // Every byte waiting, as one array; empties the buffer.
+    QByteArray input();
+    // Pulls in what the driver holds without waiting (some serial drivers stop
+    // signalling new bytes; the bus calls this at a modest cadence while waiting).
+    void pump();
+
+    // Text of the last refusal or failure, in the platform's words.
+    QString errorText() const { return m_errorText; }
+    // The device the current port number maps to.
+    QString deviceName() const;
+
+    // Parsed form of a settings text; false when the text is malformed.
+    struct Parsed { int baud = 9600; QChar parity = 'n'; int dataBits = 8; QString stopBits = "1"; };
+    static bool parseSettings(const QString &text, Parsed *out, QString *error);
+
+signals:
+    void readyRead();
+    // The device went away while open (adapter unplugged, peer hung up).
+    // The port is already closed when this is emitted.
+    void lost(const QString &reason);
+
+private:
+    bool applySettings(const Parsed &p, QString *error);
+    bool applyHandshaking(int mode, QString *error);
+    void onError();
+
+    QSerialPort *m_port;
+    int m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,n,8,1");
+    int m_handshaking = 0;
+    bool m_binaryInput = false;
+    QString m_errorText;
+};
+
+} // namespace xw

@@ -1,0 +1,21 @@
+#include "shell/module1.h"
+
+namespace xw {
+
+Module1 &Module1::instance()
+{
+    static Module1 state;
+    return state;
+}
+
+bool Module1::address(std::uint8_t *out) const
+{
+    bool ok = false;
+    const int v = modAddress.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v > 255)
+        return false;
+    *out = std::uint8_t(v);
+    return true;
+}
+
+} // namespace xw

@@ -1,0 +1,33 @@
+#pragma once
+// The shared state that carries the selected module from the main window to the
+// dialogs and device panels. One instance for the whole run; nothing is saved.
+#include <QString>
+#include <cstdint>
+
+namespace xw {
+
+struct Module1 {
+    QString modAddress;        // bus address of the selected module, decimal text
+    QString ModelCode;         // model code of the clicked row
+    std::int16_t Voltage = 0;  // voltage range of the selected module
+    std::int16_t Current = 0;  // current range of the selected module
+    int UPProduct = 0;         // 1: identity block at 240 instead of 80
+    int ModuleSelected = 0;    // 1-based clicked row, 0 for none
+    QString SearchFrom;        // first scan address, decimal text
+    QString SearchTo;          // last scan address, decimal text
+    int BatterySearch = 0;     // 1: scan reads the battery monitors' block
+    int ParityCode = 0;        // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    bool EchoEnabled = false;
+
+    // Base register of the identity block: 80, or 240 for power models.
+    int identityBase() const { return UPProduct == 1 ? 240 : 80; }
+    // modAddress as a bus address byte; false when it is not 0..255.
+    bool address(std::uint8_t *out) const;
+
+    static Module1 &instance();
+    void reset() { *this = Module1(); }
+};
+
+inline Module1 &M1() { return Module1::instance(); }
+
+} // namespace xw

@@ -1,0 +1,339 @@
+// The module bus: CRC, frames, the exchange engine and its judgements, against
+// the simulator on a pseudo-terminal.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "bus/bus.h"
+#include "bus/crc16.h"
+#include "bus/frame.h"
+#include "platform/paneltimer.h"
+#include "platform/portresolver.h"
+#include "sim/simulator.h"
+
+using namespace xw;
+
+namespace {
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+}
+
+class TestBus : public QObject {
+    Q_OBJECT
+    std::unique_ptr<sim::Simulator> sim;
+    Bus &bus = Bus::instance();
+
+    void openOnSimulator()
+    {
+        sim = std::make_unique<sim::Simulator>();
+        QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+        sim->addModule(1);
+        sim->setIdentity(1, "QAFI31", 500, 5);
+        qputenv("XW_COM1", sim->slavePath().toLocal8Bit());
+        bus.port().setPortOpen(false);
+        QVERIFY(bus.port().setCommPort(1));
+        QVERIFY(bus.port().setSettings("9600,n,8,1"));
+        QVERIFY2(bus.port().setPortOpen(true), qPrintable(bus.port().errorText()));
+    }
+
+private slots:
+    void init() { openOnSimulator(); bus.setTimeScale(1.0); }
+    void cleanup()
+    {
+        bus.port().setPortOpen(false);
+        sim.reset();
+    }
+
+    void crc_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("crc");
+        QTest::newRow("identity read") << hex("01 03 00 50 00 08") << hex("44 1D");
+        QTest::newRow("poll read") << hex("01 03 00 00 00 10") << hex("44 06");
+        QTest::newRow("scan address 0") << hex("00 03 00 50 00 08") << hex("45 CC");
+        // A trailing cell left at zero is part of the frame and of its CRC.
+        QTest::newRow("trailing zero cell") << hex("01 CE 0A 30 00 00") << rawFrame(hex("01 CE 0A 30 00 00")).right(2);
+    }
+    void crc()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, crc);
+        const CrcBytes c = CRC16(body);
+        QCOMPARE(QByteArray().append(char(c[1])).append(char(c[0])), crc);
+        QCOMPARE(rawFrame(body), body + crc);
+        QVERIFY(crcValid(body + crc));
+        QVERIFY(rawFrame(body + QByteArray(1, '\0')) != rawFrame(body) + QByteArray(1, '\0'));
+    }
+
+    void builders()
+    {
+        QCOMPARE(readHoldingFrame(1, 0x50, 8), hex("01 03 00 50 00 08 44 1D"));
+        QCOMPARE(hexSpaced(writeMultipleFrame(1, 0x50, {5, 1})), QString("01 10 00 50 00 02 04 00 05 00 01 27 52"));
+    }
+
+    // Count tests end the wait; judgements decide the status.
+    void countTestsAndJudgements()
+    {
+        QElapsedTimer t;
+        // count > 20 ends at the 21st byte, long before the limit.
+        t.start();
+        Exchange probe = Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 2000);
+        probe.expected = 20;
+        probe.test = CountTest::MoreThan;
+        probe.judgement = Judgement::Exact;
+        probe.expected = 20;
+        Reply r = bus.exchange(probe);
+        QCOMPARE(r.bytes.size(), 21);
+        QVERIFY(t.elapsed() < 1000);
+
+        // count >= 8 ends at 8 even when more would follow.
+        sim->pushFault(sim::Fault::longReply(3));
+        t.restart();
+        r = bus.exchange(Exchange::atLeast(writeSingleFrame(1, 0x10, 7), 8, 2000));
+        QVERIFY(r.good());
+        QVERIFY(t.elapsed() < 1000);
+
+        // count = 47 with 48 bytes: the wait runs to its limit.
+        sim->pushFault(sim::Fault::longReply(1));
+        Exchange exactly = Exchange::atLeast(readHoldingFrame(1, 0, 21), 47, 400);
+        exactly.test = CountTest::Exactly;
+        t.restart();
+        r = bus.exchange(exactly);
+        QVERIFY(t.elapsed() >= 380);
+        QCOMPARE(r.bytes.size(), 48);
+
+        // Silence: empty reply at the limit.
+        sim->pushFault(sim::Fault::silence());
+        t.restart();
+        r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 300));
+        QVERIFY(t.elapsed() >= 280);
+        QVERIFY(r.bytes.isEmpty());
+        QCOMPARE(r.status, ReplyStatus::Short);
+
+        // One byte is empty for the two-byte judgement, present for the one-byte one.
+        sim->pushFault(sim::Fault::rawReply(hex("01")));
+        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, 2));
+        QCOMPARE(r.status, ReplyStatus::Short);
+        sim->pushFault(sim::Fault::rawReply(hex("01")));
+        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, 1));
+        QCOMPARE(r.status, ReplyStatus::Good);
+    }
+
+    void replyChecks_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::newRow("bad crc") << int(sim::Fault::BadCrc) << int(ReplyStatus::BadCrc);
+        QTest::newRow("wrong address") << int(sim::Fault::WrongAddress) << int(ReplyStatus::WrongAddress);
+        QTest::newRow("exception") << int(sim::Fault::Exception) << int(ReplyStatus::Exception);
+        QTest::newRow("short") << int(sim::Fault::Short) << int(ReplyStatus::Short);
+    }
+    void replyChecks()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        sim::Fault f;
+        f.kind = sim::Fault::Kind(fault);
+        f.bytes = fault == sim::Fault::Short ? 5 : 2;
+        sim->pushFault(f);
+        const Reply r = bus.exchange(Exchange::atLeast(readHoldingFrame(1, 0, 2), 9, 300));
+        QCOMPARE(int(r.status), status);
+        QVERIFY(!r.good());
+    }
+
+    void wrongFunctionAndCount()
+    {
+        // A write-single answer to a read is the wrong function.
+        sim->pushFault(sim::Fault::rawReply(writeSingleFrame(1, 0, 2) + QByteArray(1, '\0')));
+        Reply r = bus.exchange(Exchange::atLeast(readHoldingFrame(1, 0, 2), 9, 300));
+        QCOMPARE(r.status, ReplyStatus::WrongFunction);
+        // A read answer with another byte count.
+        sim->pushFault(sim::Fault::rawReply(rawFrame(hex("01 03 02 00 05")) + hex("00 00")));
+        r = bus.exchange(Exchange::atLeast(readHoldingFrame(1, 0, 2), 9, 300));
+        QCOMPARE(r.status, ReplyStatus::WrongCount);
+    }
+
+    void calibrationReplyIsNotAnException()
+    {
+        // 0xCE has its top bit set; its reply is the module's own format.
+        const QByteArray req = rawFrame(hex("01 CE 0A 30 00 00"));
+        const Reply r = bus.exchange(Exchange::exact(req, 8, 500));
+        QVERIFY(r.good());
+        QCOMPARE(r.bytes, req);
+    }
+
+    void staleAndLateBytesAreNotTaken()
+    {
+        // Bytes waiting before the request are discarded.
+        sim->injectBytes(readHoldingFrame(9, 9, 9));
+        QTest::qWait(50);
+        Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
+        QVERIFY(r.good());
+        QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
+
+        // A reply that comes after the limit never counts for the next exchange.
+        sim->pushFault(sim::Fault::late(250));
+        r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 3), 11, 100));
+        QCOMPARE(r.status, ReplyStatus::Short);
+        QTest::qWait(300);
+        r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
+        QVERIFY(r.good());
+        QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
+    }
+
+    // A second requester waits for the first exchange to end; each keeps its reply,
+    // and the queued one's limit counts from its own write.
+    void exchangesNeverOverlap()
+    {
+        sim->clearLog();
+        sim->pushFault(sim::Fault::delay(200));
+        Reply second;
+        QTimer::singleShot(20, [&] {
+            QVERIFY(!bus.idle());
+            second = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 150));
+        });
+        const Reply first = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 4), 13, 1000));
+        QTRY_VERIFY(second.written);
+        QVERIFY(first.good());
+        QCOMPARE(first.bytes, sim->answerFor(readHoldingFrame(1, 0, 4)));
+        QVERIFY2(second.good(), "the queued exchange's limit counts from its own write");
+        QCOMPARE(second.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
+        const auto log = sim->log();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[1].atUs - log[0].atUs >= 200000);
+        QVERIFY(bus.idle());
+    }
+
+    void cancelledOwnerLeavesNoReplyBehind()
+    {
+        QObject owner;
+        sim->pushFault(sim::Fault::delay(200));
+        QTimer::singleShot(30, [&] { bus.cancelOwner(&owner); });
+        Exchange ex = Exchange::exact(readHoldingFrame(1, 0, 4), 13, 1000);
+        ex.owner = &owner;
+        QElapsedTimer t;
+        t.start();
+        Reply r = bus.exchange(ex);
+        QCOMPARE(r.status, ReplyStatus::Cancelled);
+        QVERIFY(t.elapsed() < 150);
+        QCOMPARE(bus.exchange(ex).status, ReplyStatus::Cancelled);
+        QCOMPARE(sim->requests().size(), 1);
+        // The next exchange waits for the abandoned one and gets its own reply.
+        r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 1000));
+        QVERIFY(r.good());
+        QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
+        bus.allowOwner(&owner);
+    }
+
+    void longWaitKeepsTimersTicking()
+    {
+        bus.setTimeScale(0.1); // a 10 s limit waits 1 s
+        int ticks = 0;
+        PanelTimer timer(100, true);
+        connect(&timer, &PanelTimer::timeout, [&] { ++ticks; });
+        sim->pushFault(sim::Fault::silence());
+        bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 1A 30 00 00")), 8, 10000));
+        QVERIFY2(ticks >= 7, qPrintable(QString::number(ticks)));
+    }
+
+    void closedPortFailsAtOnce()
+    {
+        bus.port().setPortOpen(false);
+        QElapsedTimer t;
+        t.start();
+        const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000));
+        QCOMPARE(r.status, ReplyStatus::PortClosed);
+        QVERIFY(!r.written);
+        QVERIFY(t.elapsed() < 100);
+        QVERIFY(sim->requests().isEmpty());
+    }
+
+    void hangUpClosesThePort()
+    {
+        QSignalSpy lost(&bus, &Bus::portLost);
+        sim->pushFault(sim::Fault::silence());
+        QTimer::singleShot(50, [&] { sim->stop(); });
+        const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000));
+        QVERIFY(!r.good());
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(!bus.port().portOpen());
+        QCOMPARE(bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000)).status,
+                 ReplyStatus::PortClosed);
+        QCOMPARE(lost.count(), 1);
+    }
+
+    void settingsTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("default") << "9600,n,8,1" << true;
+        QTest::newRow("odd") << "4800,o,8,1" << true;
+        QTest::newRow("bad parity") << "9600,x,8,1" << false;
+        QTest::newRow("4 data bits") << "9600,n,4,1" << false;
+        QTest::newRow("9 data bits") << "9600,n,9,1" << false;
+        QTest::newRow("3 fields") << "9600,n,8" << false;
+        QTest::newRow("no baud") << "abc,n,8,1" << false;
+#ifndef Q_OS_WIN
+        QTest::newRow("1.5 stop bits") << "9600,n,8,1.5" << false;
+#endif
+    }
+    void settingsTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QVERIFY(bus.port().setSettings("9600,n,8,1"));
+        QVERIFY2(bus.port().setSettings(text) == accepted, qPrintable(bus.port().errorText()));
+        QCOMPARE(bus.port().settings(), accepted ? text : QString("9600,n,8,1"));
+        if (!accepted)
+            QVERIFY(!bus.port().errorText().isEmpty());
+        QVERIFY(bus.port().portOpen());
+    }
+
+    void handshakingAndPortNumber()
+    {
+        QVERIFY(bus.port().setHandshaking(2));
+        QVERIFY(!bus.port().setHandshaking(3));
+        QCOMPARE(bus.port().handshaking(), 2);
+        QVERIFY(bus.port().setHandshaking(0));
+        QVERIFY2(!bus.port().setCommPort(2), "the number cannot change while the port is open");
+        bus.port().setPortOpen(false);
+        qunsetenv("XW_COM29");
+        if (!QFile::exists("/dev/ttyS8"))
+            QVERIFY(!bus.port().setCommPort(29));
+        QCOMPARE(bus.port().commPort(), 1);
+    }
+
+    void portResolver_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("device");
+#ifdef Q_OS_WIN
+        QTest::newRow("1") << 1 << "COM1";
+#else
+        QTest::newRow("1") << 1 << "/dev/ttyUSB0";
+        QTest::newRow("10") << 10 << "/dev/ttyUSB9";
+        QTest::newRow("11") << 11 << "/dev/ttyACM0";
+        QTest::newRow("20") << 20 << "/dev/ttyACM9";
+        QTest::newRow("21") << 21 << "/dev/ttyS0";
+        QTest::newRow("30") << 30 << "/dev/ttyS9";
+        QTest::newRow("31") << 31 << "";
+#endif
+        QTest::newRow("0") << 0 << "";
+    }
+    void portResolver()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, device);
+        qunsetenv(qPrintable(QString("XW_COM%1").arg(port)));
+        QCOMPARE(PortResolver::deviceFor(port), device);
+        if (port > 0) {
+            qputenv(qPrintable(QString("XW_COM%1").arg(port)), "/dev/pts/77");
+            QCOMPARE(PortResolver::deviceFor(port), QString("/dev/pts/77"));
+            qunsetenv(qPrintable(QString("XW_COM%1").arg(port)));
+        }
+    }
+};
+
+QTEST_MAIN(TestBus)
+#include "tst_bus.moc"
