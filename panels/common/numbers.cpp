@@ -1,0 +1,232 @@
+#include "panels/common/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace xw {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Reads a decimal number starting at `pos` (no blanks skipped). Returns the
+// number of characters used (0 when there is no number) and the value.
+int scanNumber(const QString &text, int pos, double *value)
+{
+    const int n = text.size();
+    int i = pos;
+    std::string ascii;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            ascii.push_back('-');
+        ++i;
+    }
+    int digits = 0;
+    while (i < n && isDigit(text[i])) {
+        ascii.push_back(char(text[i].unicode()));
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == u'.') {
+        int j = i + 1;
+        std::string frac;
+        while (j < n && isDigit(text[j])) {
+            frac.push_back(char(text[j].unicode()));
+            ++j;
+        }
+        if (digits > 0 || !frac.empty()) {
+            ascii.push_back('.');
+            ascii += frac;
+            digits += int(frac.size());
+            i = j;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        int j = i + 1;
+        std::string exp = "e";
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+            exp.push_back(char(text[j].unicode()));
+            ++j;
+        }
+        int expDigits = 0;
+        while (j < n && isDigit(text[j])) {
+            exp.push_back(char(text[j].unicode()));
+            ++j;
+            ++expDigits;
+        }
+        if (expDigits > 0) {
+            ascii += exp;
+            i = j;
+        }
+    }
+    double v = 0.0;
+    const char *first = ascii.data();
+    const char *last = first + ascii.size();
+    const auto res = std::from_chars(first, last, v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large gives the largest double; too small (1e-999) gives 0.
+        const bool negative = !ascii.empty() && ascii[0] == '-';
+        const auto e = ascii.find('e');
+        const bool tiny = e != std::string::npos && e + 1 < ascii.size() && ascii[e + 1] == '-';
+        v = tiny ? 0.0 : (negative ? -std::numeric_limits<double>::max()
+                                   : std::numeric_limits<double>::max());
+    } else if (res.ec != std::errc()) {
+        v = 0.0;
+    }
+    if (v == 0.0)
+        v = 0.0; // no negative zero
+    *value = v;
+    return i - pos;
+}
+
+} // namespace
+
+double numericValue(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    double v = 0.0;
+    return scanNumber(text, i, &v) > 0 ? v : 0.0;
+}
+
+std::optional<double> strictNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    double v = 0.0;
+    const int used = scanNumber(t, 0, &v);
+    if (used == 0 || used != t.size())
+        return std::nullopt;
+    return v;
+}
+
+double roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    double r;
+    if (diff < 0.5)
+        r = lower;
+    else if (diff > 0.5)
+        r = lower + 1.0;
+    else
+        r = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    return r == 0.0 ? 0.0 : r;
+}
+
+std::optional<std::int64_t> wholeInRange(double value, std::int64_t lo, std::int64_t hi)
+{
+    if (std::isnan(value))
+        return std::nullopt;
+    const double r = roundHalfEven(value);
+    if (r < double(lo) || r > double(hi))
+        return std::nullopt;
+    return std::int64_t(r);
+}
+
+std::optional<std::int64_t> roundedInRange(const QString &text, std::int64_t lo, std::int64_t hi)
+{
+    const auto v = strictNumber(text);
+    if (!v)
+        return std::nullopt;
+    return wholeInRange(*v, lo, hi);
+}
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return QStringLiteral("0");
+    // Fifteen significant digits, then written out without an exponent.
+    const QString e = QString::number(value, 'e', 14);
+    const int ePos = e.indexOf(u'e');
+    QString mantissa = e.left(ePos);
+    const int exponent = e.mid(ePos + 1).toInt();
+    const bool negative = mantissa.startsWith(u'-');
+    if (negative)
+        mantissa.remove(0, 1);
+    QString digits = mantissa.remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    if (digits == QLatin1String("0"))
+        return QStringLiteral("0");
+
+    QString out;
+    if (exponent >= 0) {
+        const int intDigits = exponent + 1;
+        if (digits.size() <= intDigits) {
+            out = digits + QString(intDigits - digits.size(), u'0');
+        } else {
+            out = digits.left(intDigits) + u'.' + digits.mid(intDigits);
+        }
+    } else {
+        out = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+    }
+    return negative ? u'-' + out : out;
+}
+
+QString fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    if (decimals < 0)
+        decimals = 0;
+    QString s = QString::number(value, 'f', decimals);
+    if (s.startsWith(u'-')) {
+        bool allZero = true;
+        for (int i = 1; i < s.size(); ++i) {
+            if (s[i] != u'0' && s[i] != u'.') {
+                allZero = false;
+                break;
+            }
+        }
+        if (allZero)
+            s.remove(0, 1);
+    }
+    return s;
+}
+
+QString hex2(std::uint8_t byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString s(2, u'0');
+    s[0] = QLatin1Char(digits[byte >> 4]);
+    s[1] = QLatin1Char(digits[byte & 0x0F]);
+    return s;
+}
+
+QString hexText(std::uint32_t value)
+{
+    return QString::number(value, 16).toUpper();
+}
+
+QString hexDump(const QByteArray &bytes, DumpBlank blank)
+{
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        if (blank == DumpBlank::Before)
+            out += u' ';
+        out += hex2(std::uint8_t(c));
+        if (blank == DumpBlank::After)
+            out += u' ';
+    }
+    return out;
+}
+
+} // namespace xw
