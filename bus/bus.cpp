@@ -12,6 +12,7 @@ struct Bus::Job {
     Reply reply;
     bool done = false;      // judged: the caller may return
     bool abandoned = false; // the owner went away; the job still holds the wire
+    int quietCount = -1;    // receive count when the quiet timer was last started
     QEventLoop *loop = nullptr;
 };
 
@@ -195,8 +196,12 @@ void Bus::checkDone()
     if (!met)
         return;
     if (ex.collectUntilQuiet) {
-        // Restart the quiet timer on every new byte; finish when the line rests.
-        m_quietTimer.start(quietMs());
+        // Restart the quiet timer on every new byte (not on every look at the
+        // port, which would keep it from ever firing); finish when the line rests.
+        if (count != m_current->quietCount || !m_quietTimer.isActive()) {
+            m_current->quietCount = count;
+            m_quietTimer.start(quietMs());
+        }
         return;
     }
     finish();

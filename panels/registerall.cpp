@@ -6,6 +6,7 @@ namespace xw {
 void registerAllPanels()
 {
     void registerAcCollectorPanels(); registerAcCollectorPanels();
+    void registerCollectorPanels(); registerCollectorPanels();
 }
 
 } // namespace xw

@@ -1,0 +1,472 @@
+#include "panels/collector/accollector.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "bus/frame.h"
+#include "panels/common/calkit.h"
+#include "panels/common/energyclear.h"
+#include "panels/common/numbers.h"
+#include "panels/common/panelregistry.h"
+#include "platform/paneltimer.h"
+#include "shell/module1.h"
+
+namespace xw {
+
+namespace {
+
+const QString kHint = QStringLiteral("根据产品标签在量程框中输入实际量程值");
+
+QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QLineEdit *makeBox(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    return e;
+}
+
+// The two trailer bytes as "00 00".
+QString trailerText()
+{
+    const QByteArray tr = calibrationTrailer();
+    return hex2(std::uint8_t(tr.at(0))) + QLatin1Char(' ') + hex2(std::uint8_t(tr.at(1)));
+}
+
+} // namespace
+
+AcCollector::AcCollector(AcPanel which, QWidget *parent)
+    : PanelBase(acConfig(which).panel, parent), m_config(acConfig(which))
+{
+    setWindowTitle(m_config.caption);
+
+    // --- values, ranges and the value-side buttons ---
+    auto *values = new QGroupBox(this);
+    values->setObjectName(QStringLiteral("FraValues"));
+    auto *valuesLayout = new QVBoxLayout(values);
+    auto *grid = new QWidget(values);
+    buildValues(grid);
+    valuesLayout->addWidget(grid);
+    if (m_config.harmonicNote) {
+        Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("以上测量的谐波为每个通道的谐波总含量"), values);
+        valuesLayout->addWidget(Label4);
+    }
+
+    auto *rangeRow = new QHBoxLayout;
+    Text3[0] = makeBox(QStringLiteral("Text3_0"), kHint, values);
+    Text3[0]->setReadOnly(true);
+    Text3[0]->setVisible(m_config.hintShown);
+    rangeRow->addWidget(Text3[0], 2);
+    for (int i = 0; i < 2; ++i) {
+        Label3[i] = makeLabel(QStringLiteral("Label3_%1").arg(i),
+                              i == 0 ? m_config.rangeLabelA : m_config.rangeLabelB, values);
+        Text1[i] = makeBox(QStringLiteral("Text1_%1").arg(i), QStringLiteral("10000"), values);
+        rangeRow->addWidget(Label3[i]);
+        rangeRow->addWidget(Text1[i]);
+    }
+    valuesLayout->addLayout(rangeRow);
+
+    auto *buttonRow = new QHBoxLayout;
+    if (m_config.regroupBox) {
+        Check2 = new QCheckBox(QStringLiteral("QABY4H勾选"), values);
+        Check2->setObjectName(QStringLiteral("Check2"));
+        connect(Check2, &QCheckBox::clicked, this, &AcCollector::Check2_Click);
+        buttonRow->addWidget(Check2);
+    }
+    if (m_config.hasEnergyClear && !m_config.energyClearDebugOnly) {
+        Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("电量清零"), values);
+        buttonRow->addWidget(Command5);
+    }
+    if (m_config.debugUsable) {
+        Command4 = makeButton(QStringLiteral("Command4"), kPortCloseCaption, values);
+        buttonRow->addWidget(Command4);
+        m_portToggle = new PortToggle(Command4, PortToggleVariant::Plain, this);
+    }
+    buttonRow->addStretch(1);
+    valuesLayout->addLayout(buttonRow);
+
+    // --- the debug frame's own controls ---
+    buildDebugControls();
+    if (Command5)
+        connect(Command5, &QPushButton::clicked, this, &AcCollector::Command5_Click);
+
+    // --- the window ---
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(values);
+    auto *commons = new QHBoxLayout;
+    commons->addWidget(countersGroup());
+    commons->addWidget(stopwatchGroup());
+    commons->addWidget(switchGroup());
+    main->addLayout(commons);
+    auto *lower = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(FraOrder);
+    if (Frame4) {
+        auto *linear = new QHBoxLayout;
+        linear->addWidget(Frame4);
+        linear->addWidget(Frame5);
+        left->addLayout(linear);
+    }
+    left->addStretch(1);
+    lower->addLayout(left);
+    lower->addWidget(debugGroup(), 1);
+    main->addLayout(lower);
+
+    // --- load: read mode, stopwatch, then the ranges of the selected module ---
+    formLoad();
+    if (!m_config.debugUsable) {
+        // Only "停止读数,开始调试" is greyed; the read option stays as it is shown.
+        Option1->setEnabled(false);
+        Option2->setEnabled(true);
+    }
+    if (m_config.presetRanges) {
+        Text1[0]->setText(QString::number(M1().Voltage));
+        Text1[1]->setText(QString::number(M1().Current));
+    }
+}
+
+AcCollector::~AcCollector() = default;
+
+void AcCollector::buildValues(QWidget *host)
+{
+    auto *grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (const int box : m_config.boxes) {
+        if (box <= 0)
+            continue;
+        Text3[box] = makeBox(QStringLiteral("Text3_%1").arg(box), QString(), host);
+    }
+    int row = 0;
+    for (const QList<int> &cells : m_config.rows) {
+        int column = 0;
+        for (const int box : cells) {
+            if (box > 0 && Text3[box]) {
+                auto *label = makeLabel(QStringLiteral("LabText3_%1").arg(box), m_config.labels.value(box), host);
+                label->setBuddy(Text3[box]);
+                grid->addWidget(label, row, column);
+                grid->addWidget(Text3[box], row, column + 1);
+            }
+            column += 2;
+        }
+        ++row;
+    }
+}
+
+void AcCollector::buildDebugControls()
+{
+    const bool harmonic24 = m_config.id == AcPanel::DQAFI3F;
+    QWidget *host = Frame3;
+    auto *box = new QWidget(host);
+    box->setObjectName(QStringLiteral("DebugControls"));
+    auto *layout = new QGridLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("调试命令发送框:"), box);
+    checkoutsendtxt = makeBox(QStringLiteral("checkoutsendtxt"), QStringLiteral("1"), box);
+    layout->addWidget(Label9, 0, 0);
+    layout->addWidget(checkoutsendtxt, 0, 1);
+    auto *phaseCaption = makeLabel(QString(), QStringLiteral("置初始相位值"), box);
+    Txt_Phase = makeBox(QStringLiteral("Txt_Phase"), QStringLiteral("20"), box);
+    Check_Phase = new QCheckBox(QStringLiteral("相位手动"), box);
+    Check_Phase->setObjectName(QStringLiteral("Check_Phase"));
+    layout->addWidget(phaseCaption, 1, 0);
+    layout->addWidget(Txt_Phase, 1, 1);
+    layout->addWidget(Check_Phase, 1, 2);
+
+    QList<QPushButton *> buttons;
+    if (harmonic24) {
+        comi = makeButton(QStringLiteral("comi"), QStringLiteral("零点调试1"), box);
+        Comv = makeButton(QStringLiteral("Comv"), QStringLiteral("额定置初值(不保存)"), box);
+        Command11 = makeButton(QStringLiteral("Command11"), QStringLiteral("所有额定值校正"), box);
+        comzbzj = makeButton(QStringLiteral("comzbzj"), QStringLiteral("额定值校正1-12路"), box);
+        Command10 = makeButton(QStringLiteral("Command10"), QStringLiteral("额定值校正13-24路"), box);
+        Comfzjz = makeButton(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"), box);
+        Command7 = makeButton(QStringLiteral("Command7"), QStringLiteral("置初始相位值"), box);
+        buttons << comi << Comv << Command11 << comzbzj << Command10 << Comfzjz << Command7;
+    } else {
+        Comv = makeButton(QStringLiteral("Comv"), QStringLiteral("置初始相位值(不保存)"), box);
+        comzbzj = makeButton(QStringLiteral("comzbzj"), QStringLiteral("所有额定值校正"), box);
+        Comfzjz = makeButton(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"), box);
+        buttons << Comv << comzbzj << Comfzjz;
+        connect(Comv, &QPushButton::clicked, this, &AcCollector::Comv_Click);
+        connect(comzbzj, &QPushButton::clicked, this, &AcCollector::comzbzj_Click);
+        connect(Comfzjz, &QPushButton::clicked, this, &AcCollector::Comfzjz_Click);
+    }
+    ComPhaseAngle = makeButton(QStringLiteral("ComPhaseAngle"), QStringLiteral("相位调试"), box);
+    ComPhaseAngle->setEnabled(false);
+    buttons << ComPhaseAngle;
+    if (m_config.hasEnergyClear && m_config.energyClearDebugOnly) {
+        Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("电量清零"), box);
+        buttons << Command5;
+    }
+    for (int i = 0; i < buttons.size(); ++i)
+        layout->addWidget(buttons[i], 2 + i / 3, i % 3);
+
+    debugLayout()->addWidget(box);
+
+    m_selector = new ChannelSelector(m_config.channels, checkoutsendtxt, this);
+    FraOrder = m_selector->frame();
+    if (m_config.channels == ChannelLayout::Sixteen) {
+        // On the 16-input panel the first twelve buttons carry their numbers.
+        for (int n = 1; n <= 12; ++n)
+            if (QPushButton *b = m_selector->button(QStringLiteral("ComV%1").arg(n)))
+                b->setText(QString::number(n));
+    }
+
+    if (m_config.id == AcPanel::DQAFI3F || m_config.id == AcPanel::DQAFA1) {
+        Frame4 = new QGroupBox(QStringLiteral("电流线性点"), this);
+        Frame4->setObjectName(QStringLiteral("Frame4"));
+        Frame5 = new QGroupBox(QStringLiteral("电压线性点"), this);
+        Frame5->setObjectName(QStringLiteral("Frame5"));
+        Combo1 = new QComboBox(Frame4);
+        Combo1->setObjectName(QStringLiteral("Combo1"));
+        Combo2 = new QComboBox(Frame5);
+        Combo2->setObjectName(QStringLiteral("Combo2"));
+        for (auto [frame, combo] : {std::pair{Frame4, Combo1}, std::pair{Frame5, Combo2}}) {
+            auto *l = new QHBoxLayout(frame);
+            l->addWidget(combo);
+            l->addWidget(new QLabel(QStringLiteral("%"), frame));
+            frame->setEnabled(false);
+        }
+    }
+
+    if (!m_config.debugUsable) {
+        // Shown for the layout's sake; nothing makes them usable.
+        for (QPushButton *b : buttons)
+            b->setEnabled(false);
+        FraOrder->setEnabled(false);
+    }
+}
+
+double AcCollector::rangeA() const
+{
+    return numericValue(Text1[0]->text());
+}
+
+double AcCollector::rangeB() const
+{
+    return numericValue(Text1[1]->text());
+}
+
+void AcCollector::setModeControls(bool debug)
+{
+    if (!m_config.debugUsable)
+        debug = false; // the read-only panel never enables its calibration controls
+    for (QWidget *w : {static_cast<QWidget *>(Comv), static_cast<QWidget *>(Comfzjz),
+                       static_cast<QWidget *>(comzbzj), static_cast<QWidget *>(FraOrder),
+                       static_cast<QWidget *>(Command4)}) {
+        if (w)
+            w->setEnabled(debug);
+    }
+    if (Command5 && m_config.energyClearDebugOnly)
+        Command5->setEnabled(debug);
+}
+
+void AcCollector::Check2_Click()
+{
+    if (Check2->isChecked()) {
+        Label3[0]->setText(QStringLiteral("1,5路量程"));
+        Label3[1]->setText(QStringLiteral("2-4,6-8路量程"));
+    } else {
+        Label3[0]->setText(QStringLiteral("1-4路量程"));
+        Label3[1]->setText(QStringLiteral("5-8路量程"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The poll
+
+bool AcCollector::readBlock(const AcBlock &block)
+{
+    std::uint8_t address = 0;
+    Reply reply;
+    if (M1().address(&address)) {
+        Exchange ex = Exchange::exact(readHoldingFrame(address, block.start, block.count),
+                                      block.replyLength(), 1000);
+        ex.test = CountTest::AtLeast;
+        reply = exchange(ex);
+    } else {
+        reply.status = ReplyStatus::WriteFailed; // no frame can be built
+    }
+    if (reply.status == ReplyStatus::Cancelled || closing())
+        return false;
+    if (reply.good()) {
+        const QHash<int, QString> texts = acDecode(m_config, block, reply.bytes, rangeA(), rangeB(),
+                                                   Check2 && Check2->isChecked());
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            if (QLineEdit *box = Text3[it.key()])
+                box->setText(it.value());
+        increment(LabTX);
+    } else {
+        setDebugText(block.errorText);
+        increment(LabErr);
+    }
+    return true;
+}
+
+void AcCollector::Timer1_Timer()
+{
+    if (m_busy)
+        return; // a tick that falls due while this panel's exchange runs starts nothing
+    QPointer<AcCollector> self(this);
+    m_busy = true;
+    if (readBlock(m_config.readA) && self) {
+        sleepMs(50);
+        readBlock(m_config.readB);
+    }
+    if (!self)
+        return;
+    m_busy = false;
+    runPending();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void AcCollector::runCommand(std::function<void()> command)
+{
+    if (m_busy) {
+        m_pending.append(std::move(command));
+        return;
+    }
+    QPointer<AcCollector> self(this);
+    m_busy = true;
+    command();
+    if (!self)
+        return;
+    m_busy = false;
+    runPending();
+}
+
+void AcCollector::runPending()
+{
+    QPointer<AcCollector> self(this);
+    while (self && !m_busy && !m_pending.isEmpty() && !closing()) {
+        std::function<void()> next = m_pending.takeFirst();
+        m_busy = true;
+        next();
+        if (!self)
+            return;
+        m_busy = false;
+    }
+    if (self && closing())
+        m_pending.clear();
+}
+
+void AcCollector::Command5_Click()
+{
+    runCommand([this] { runEnergyClear(*this, m_config.energyClear); });
+}
+
+void AcCollector::Comv_Click()
+{
+    runCommand([this] { presetInitialValues(); });
+}
+
+void AcCollector::comzbzj_Click()
+{
+    runCommand([this] { ratedCalibrate(); });
+}
+
+void AcCollector::Comfzjz_Click()
+{
+    runCommand([this] { channelCalibrate(); });
+}
+
+void AcCollector::presetInitialValues()
+{
+    std::uint8_t address = 0;
+    if (!M1().address(&address))
+        return;
+    CalibrationSpec spec;
+    spec.frame = presetInitialValuesFrame(address);
+    spec.echo = addressEcho(address, QStringLiteral(" CE 1A 30 ") + trailerText() + QStringLiteral(" =>"));
+    spec.expected = 30;
+    spec.timeoutMs = 16000;
+    spec.dumpLength = 30;
+    spec.side = BlankSide::After;
+    spec.count = CountRule::Set;
+    runCalibration(*this, spec);
+}
+
+void AcCollector::ratedCalibrate()
+{
+    std::uint8_t address = 0;
+    if (!M1().address(&address))
+        return;
+    if (!ratedConfirm(this))
+        return;
+    QPointer<AcCollector> self(this);
+    CalibrationSpec spec;
+    spec.frame = ratedCalibrateFrame(address);
+    spec.echo = addressEcho(address, QStringLiteral("01 CE 1A 31 ") + trailerText() + QStringLiteral(" =>"));
+    spec.expected = m_config.ratedExpected;
+    spec.timeoutMs = 16000;
+    spec.dumpLength = 0; // the dump with its group markers is appended below
+    spec.side = BlankSide::Before;
+    spec.count = CountRule::Add;
+    const Reply reply = runCalibration(*this, spec);
+    if (!self || closing() || reply.bytes.size() < 2)
+        return;
+    aa = acRatedDump(reply.bytes, m_config.ratedExpected, m_config.ratedMarkers);
+    appendDebug(aa);
+}
+
+void AcCollector::channelCalibrate()
+{
+    std::uint8_t address = 0;
+    if (!M1().address(&address))
+        return;
+    const QString text = checkoutsendtxt->text();
+    // Channels from 25 up are not this module's: the click does nothing.
+    if (const std::optional<double> typed = strictNumber(text); typed && *typed >= 25)
+        return;
+    const std::optional<int> channel = checkedChannel(text, 0, 25, this);
+    if (!channel)
+        return;
+    CalibrationSpec spec;
+    spec.frame = channelCalibrateFrame(address, std::uint8_t(*channel));
+    spec.echo = addressEcho(address, QStringLiteral(" 1A  =>") + text);
+    spec.expected = 4;
+    spec.timeoutMs = 16000;
+    spec.dumpLength = 4;
+    spec.side = BlankSide::Before;
+    spec.count = CountRule::Add;
+    runCalibration(*this, spec);
+}
+
+// ---------------------------------------------------------------------------
+
+void registerAcCollectorPanels()
+{
+    PanelRegistry &registry = PanelRegistry::instance();
+    registry.add(QStringLiteral("DQADE3"), [] { return new AcCollector(AcPanel::DQADE3); });
+    registry.add(QStringLiteral("DQAFA3"), [] { return new AcCollector(AcPanel::DQAFA3); });
+    registry.add(QStringLiteral("DQAFI3F"), [] { return new AcCollector(AcPanel::DQAFI3F); });
+    registry.add(QStringLiteral("DQAFA1"), [] { return new AcCollector(AcPanel::DQAFA1); });
+}
+
+} // namespace xw

@@ -1,0 +1,141 @@
+#include "panels/common/energyclear.h"
+
+#include <QPointer>
+
+#include "bus/bus.h"
+#include "bus/frame.h"
+#include "panels/common/calkit.h"
+#include "panels/common/numbers.h"
+#include "panels/common/panelbase.h"
+#include "platform/dialogs.h"
+#include "shell/module1.h"
+
+namespace xw {
+
+EnergyClearRecipe energyClearRecipe(EnergyClearVariant variant)
+{
+    EnergyClearRecipe r;
+    switch (variant) {
+    case EnergyClearVariant::A:
+    case EnergyClearVariant::B:
+        r.confirm = true;
+        r.echo = true;
+        r.echoSuffix = variant == EnergyClearVariant::A ? QStringLiteral("01 06 00 DF 00 00 =>")
+                                                        : QStringLiteral("10 E0 00 01 02 00 00=>");
+        r.timeoutMs = 16000;
+        break;
+    case EnergyClearVariant::C:
+    case EnergyClearVariant::D:
+    case EnergyClearVariant::E:
+    case EnergyClearVariant::G:
+        r.stopsPoll = true;
+        r.reopensPort = true;
+        break;
+    case EnergyClearVariant::F:
+        r.stopsPoll = true;
+        r.reopensPort = true;
+        r.expected = 6;
+        r.shown = 6;
+        break;
+    case EnergyClearVariant::H:
+        r.stopsPoll = true;
+        r.reopensPort = true;
+        r.judged = true;
+        break;
+    }
+    return r;
+}
+
+QByteArray energyClearFrame(EnergyClearVariant variant, std::uint8_t address)
+{
+    switch (variant) {
+    case EnergyClearVariant::A:
+    case EnergyClearVariant::E:
+        return writeSingleFrame(address, 0x00DF, 0);
+    case EnergyClearVariant::B:
+    case EnergyClearVariant::C:
+        return writeMultipleFrame(address, 0x00E0, {0});
+    case EnergyClearVariant::D:
+        return writeMultipleFrame(address, 0x0090, {0});
+    case EnergyClearVariant::F:
+    case EnergyClearVariant::G:
+        return writeMultipleFrame(address, 0x0080, {0});
+    case EnergyClearVariant::H:
+        return writeMultipleFrame(address, 0x0010, QList<std::uint16_t>(8, 0));
+    }
+    return QByteArray();
+}
+
+EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant)
+{
+    const EnergyClearRecipe recipe = energyClearRecipe(variant);
+    std::uint8_t address = 0;
+    if (!M1().address(&address))
+        return EnergyClearOutcome::NotSent;
+    if (recipe.confirm && !ratedConfirm(&panel))
+        return EnergyClearOutcome::NotSent;
+
+    QPointer<PanelBase> guard(&panel);
+    const bool wasDebug = panel.debugMode();
+    const bool wasPolling = panel.Timer1->isEnabled();
+    if (recipe.stopsPoll)
+        panel.Timer1->setEnabled(false);
+
+    Exchange ex;
+    ex.request = energyClearFrame(variant, address);
+    ex.expected = recipe.expected;
+    ex.test = CountTest::AtLeast;
+    ex.timeoutMs = recipe.timeoutMs;
+    // Only H acts on the reply; the others show it as it came.
+    ex.judgement = recipe.judged ? Judgement::AtLeastN : Judgement::None;
+
+    if (recipe.echo)
+        panel.setDebugText(QLatin1Char(' ') + QString::number(address) + recipe.echoSuffix);
+
+    const Reply reply = panel.exchange(ex);
+    if (!guard || panel.closing())
+        return EnergyClearOutcome::NoReply;
+
+    if (recipe.stopsPoll) {
+        // A mode switch made during the wait has already set the timer as the
+        // new mode wants it; otherwise the poll goes back to what it was.
+        if (panel.debugMode() == wasDebug)
+            panel.Timer1->setEnabled(wasPolling);
+    }
+    if (recipe.reopensPort && !Bus::instance().port().portOpen())
+        Bus::instance().port().setPortOpen(true);
+
+    const QByteArray &bytes = reply.bytes;
+    const int n = int(bytes.size());
+
+    if (recipe.judged) {
+        panel.setByteCount(n);
+        panel.aa.clear();
+        const bool ok = reply.good();
+        if (ok)
+            panel.aa = calibrationDump(bytes, recipe.shown, BlankSide::Before);
+        showMessage(ok ? kEnergyClearOk : kEnergyClearFailed, ok ? QStringLiteral("成功!") : QStringLiteral("失败!"),
+                    ok ? Dialogs::Icon::Information : Dialogs::Icon::Critical, Dialogs::Buttons::Ok, &panel);
+        if (!guard)
+            return ok ? EnergyClearOutcome::Replied : EnergyClearOutcome::NoReply;
+        panel.setDebugText(panel.aa);
+        return ok ? EnergyClearOutcome::Replied : EnergyClearOutcome::NoReply;
+    }
+
+    if (recipe.echo) {
+        // A and B: a reply of fewer than two bytes leaves the echo alone.
+        if (n < 2)
+            return EnergyClearOutcome::NoReply;
+        panel.addByteCount(n);
+        panel.aa = calibrationDump(bytes, recipe.shown, BlankSide::Before);
+        panel.appendDebug(panel.aa);
+        return EnergyClearOutcome::Replied;
+    }
+
+    // C to G: the count and the bytes, joined without separators.
+    panel.setByteCount(n);
+    panel.setDebugText(hexDump(bytes.left(recipe.shown)));
+    return n >= 2 ? EnergyClearOutcome::Replied : EnergyClearOutcome::NoReply;
+}
+
+} // namespace xw

@@ -1,0 +1,71 @@
+#include "support/simfixture.h"
+
+#include <QtGlobal>
+
+#include "bus/bus.h"
+#include "bus/frame.h"
+#include "shell/module1.h"
+
+namespace xw::test {
+
+SimFixture::SimFixture() : dialogs(std::make_shared<ScriptedDialogs>())
+{
+    Dialogs::install(dialogs);
+}
+
+SimFixture::~SimFixture()
+{
+    stop();
+}
+
+bool SimFixture::start()
+{
+    Dialogs::install(dialogs);
+    M1().reset();
+    if (!sim.start()) {
+        m_error = QStringLiteral("simulator: ") + sim.errorText();
+        return false;
+    }
+    m_started = true;
+    qputenv("XW_COM1", sim.slavePath().toLocal8Bit());
+
+    Bus &bus = Bus::instance();
+    bus.setTimeScale(1.0);
+    SerialPort &port = bus.port();
+    port.setPortOpen(false);
+    if (!port.setCommPort(1) || !port.setSettings(QStringLiteral("9600,n,8,1"))
+        || !port.setHandshaking(0) || !port.setPortOpen(true)) {
+        m_error = QStringLiteral("port: ") + port.errorText();
+        return false;
+    }
+    port.setBinaryInput(true);
+    return true;
+}
+
+void SimFixture::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    // Close our side first: the hang-up then reaches no open port.
+    Bus::instance().port().setPortOpen(false);
+    sim.stop();
+    Dialogs::install(std::make_shared<ScriptedDialogs>());
+}
+
+QStringList SimFixture::requestsHex() const
+{
+    QStringList out;
+    for (const QByteArray &r : sim.requests())
+        out.append(hexSpaced(r));
+    return out;
+}
+
+QByteArray hexBytes(const QString &text)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
+} // namespace xw::test

@@ -1,0 +1,54 @@
+#pragma once
+// SimFixture: the usual set-up of a test that talks to modules.
+//
+//   xw::test::SimFixture fx;
+//   QVERIFY2(fx.start(), qPrintable(fx.error()));
+//   fx.sim.addModule(1);
+//   fx.sim.setIdentity(1, "QAFI31", 500, 5);
+//   ... run the window under test ...
+//   QCOMPARE(fx.requestsHex(), QStringList{"01 03 00 50 00 08 44 1D"});
+//   QCOMPARE(fx.dialogs->lastText(), QString("模块配置成功!"));
+//
+// start() starts a module simulator on a pseudo-terminal, points port 1 at it
+// (XW_COM1), installs a fresh ScriptedDialogs, resets the shared state M1(),
+// and opens Bus::instance().port() as port 1 with "9600,n,8,1", no handshaking,
+// time scale 1. The destructor (or stop()) closes the port before the
+// simulator hangs up, so no "port lost" report follows, and leaves a fresh
+// ScriptedDialogs installed, so that no real message box can ever block a test.
+// One fixture at a time; create it in a test function or in init().
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/dialogs.h"
+#include "sim/simulator.h"
+
+namespace xw::test {
+
+class SimFixture {
+public:
+    SimFixture();
+    ~SimFixture();
+    SimFixture(const SimFixture &) = delete;
+    SimFixture &operator=(const SimFixture &) = delete;
+
+    bool start();
+    void stop();
+    QString error() const { return m_error; }
+
+    // The simulator's request log as "01 03 00 50 00 08 44 1D" texts.
+    QStringList requestsHex() const;
+
+    sim::Simulator sim;
+    std::shared_ptr<ScriptedDialogs> dialogs;
+
+private:
+    QString m_error;
+    bool m_started = false;
+};
+
+// "01 03 00 50" (blanks optional) as bytes.
+QByteArray hexBytes(const QString &text);
+
+} // namespace xw::test
