@@ -195,6 +195,10 @@ void Bus::checkDone()
     }
     if (!met)
         return;
+    // A checked Modbus reply is awaited whole: a count test that names less than
+    // the frame (a write answer counted as 6 bytes) waits for the CRC as well.
+    if (ex.judgement == Judgement::AtLeastN && count < modbusFrameLength(ex))
+        return;
     if (ex.collectUntilQuiet) {
         // Restart the quiet timer on every new byte (not on every look at the
         // port, which would keep it from ever firing); finish when the line rests.
@@ -235,6 +239,26 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
             job->loop->quit();
     }
     startNext();
+}
+
+int Bus::modbusFrameLength(const Exchange &ex) const
+{
+    const QByteArray &q = ex.request;
+    if (q.size() < 6)
+        return 0;
+    const std::uint8_t fn = std::uint8_t(q.at(1));
+    int length = 0;
+    if (fn == FnReadHolding)
+        length = 5 + 2 * (std::uint8_t(q.at(4)) << 8 | std::uint8_t(q.at(5)));
+    else if (fn == FnWriteSingle || fn == FnWriteCoils || fn == FnWriteMultiple)
+        length = 8;
+    else
+        return 0;
+    // An exception answer is five bytes long.
+    const QByteArray head = m_port->peek(2);
+    if (head.size() == 2 && std::uint8_t(head.at(1)) == (fn | 0x80))
+        return 5;
+    return length;
 }
 
 ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)

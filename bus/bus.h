@@ -117,6 +117,7 @@ private:
     void checkDone();
     void finish(ReplyStatus forced = ReplyStatus::Good, bool forcedSet = false);
     int quietMs() const;
+    int modbusFrameLength(const Exchange &ex) const;
 
     std::unique_ptr<SerialPort> m_port;
     QList<std::shared_ptr<Job>> m_queue;

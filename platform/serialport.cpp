@@ -209,6 +209,11 @@ void SerialPort::pump()
         m_port->waitForReadyRead(0);
 }
 
+QByteArray SerialPort::peek(int n) const
+{
+    return m_port->isOpen() ? m_port->peek(n) : QByteArray();
+}
+
 void SerialPort::flushInput()
 {
     if (!m_port->isOpen())

@@ -48,6 +48,8 @@ public:
     // Pulls in what the driver holds without waiting (some serial drivers stop
     // signalling new bytes; the bus calls this at a modest cadence while waiting).
     void pump();
+    // The first n bytes waiting, left in the buffer.
+    QByteArray peek(int n) const;
 
     // Text of the last refusal or failure, in the platform's words.
     QString errorText() const { return m_errorText; }

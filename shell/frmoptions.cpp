@@ -274,14 +274,11 @@ void FrmOptions::formLoad()
     std::uint8_t a = 0;
     if (!address(&a))
         return;
-    QPointer<FrmOptions> self(this);
     const int base = M1().identityBase();
 
     // A module with a four-character code keeps its ranges at 0x0024/0x0025.
     if (Text1->text().size() == 4) {
         const Reply r = exchange(make(readHoldingFrame(a, 0x0024, 2), 9, 500, Judgement::Exact, false));
-        if (!self)
-            return;
         if (r.good() && r.bytes.size() == 9) {
             Text2->setText(QString::number(std::int16_t(regAt(r.bytes, 0))));
             Text3->setText(QString::number(std::int16_t(regAt(r.bytes, 1))));
@@ -291,16 +288,12 @@ void FrmOptions::formLoad()
     {
         const Reply r = exchange(make(readHoldingFrame(a, std::uint16_t(base - 2), 1), 7, 300,
                                       Judgement::Exact, false));
-        if (!self)
-            return;
         if (r.good() && r.bytes.size() == 7)
             Text4->setText(QString::number(std::uint8_t(r.bytes[4])));
     }
 
     if (wireless.contains(family)) {
         const Reply r = exchange(make(readHoldingFrame(a, 0x0058, 2), 9, 300, Judgement::Exact, false));
-        if (!self)
-            return;
         if (r.good() && r.bytes.size() == 9) {
             Text5->setText(QString::number(regAt(r.bytes, 0)));
             Text6->setText(QString::number(regAt(r.bytes, 1)));
@@ -342,10 +335,9 @@ void FrmOptions::Command9_Click()
     std::uint8_t a = 0;
     if (!address(&a))
         return;
-    QPointer<FrmOptions> self(this);
     const Reply r = exchange(make(readHoldingFrame(a, std::uint16_t(M1().identityBase() - 1), 1),
                                   7, 2000, Judgement::AtLeastN, true));
-    if (!self || !r.good() || r.bytes.size() != 7)
+    if (!r.good() || r.bytes.size() != 7)
         return;
     const int code = std::uint8_t(r.bytes[4]);
     if (M1().UPProduct == 1) {

@@ -154,6 +154,20 @@ private slots:
         QCOMPARE(r.status, ReplyStatus::WrongCount);
     }
 
+    void checkedReplyIsAwaitedWhole()
+    {
+        // A write answer counted as "at least 6" still waits for its CRC, also
+        // when the bytes come paced at the line's rate.
+        sim->setBaud(9600);
+        Reply r = bus.exchange(Exchange::atLeast(writeSingleFrame(1, 0x10, 7), 6, 500));
+        QVERIFY(r.good());
+        QCOMPARE(r.bytes.size(), 8);
+        sim->pushFault(sim::Fault::exception(2));
+        r = bus.exchange(Exchange::atLeast(writeSingleFrame(1, 0x10, 7), 6, 300));
+        QCOMPARE(r.status, ReplyStatus::Exception);
+        sim->setBaud(0);
+    }
+
     void calibrationReplyIsNotAnException()
     {
         // 0xCE has its top bit set; its reply is the module's own format.

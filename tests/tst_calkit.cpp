@@ -261,48 +261,48 @@ private slots:
         StubPanel &panel = *new StubPanel; // deleted by its close
         panel.Option1->setChecked(true); // no poll in the way
 
-        CalibrationSpec spec;
-        spec.frame = zeroCalibrateFrame(1);
-        spec.echo = addressEcho(1, " 0A 30 =>");
-        spec.expected = 4;
-        spec.timeoutMs = 2000;
-        spec.dumpLength = 4;
+        CalibrationCommand command;
+        command.frame = zeroCalibrateFrame(1);
+        command.echo = addressEcho(1, " 0A 30 =>");
+        command.expected = 4;
+        command.timeoutMs = 2000;
+        command.dumpLength = 4;
 
         // A longer reply: dumped up to the dump length, counted whole.
         fx.sim.setCeHandler(1, replyOf(6), true);
-        Reply r = runCalibration(panel, spec);
+        Reply r = runCalibration(panel, command);
         QCOMPARE(r.bytes.size(), 6);
         QCOMPARE(fx.requestsHex(), QStringList{"01 CE 0A 30 12 34 66 BA"});
         QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 =>01 02 03 04 "));
         QCOMPARE(panel.Labfhzj->text(), QString("6"));
 
         // Added, blank before, a new echo replaces the box.
-        spec.count = CountRule::Add;
-        spec.side = BlankSide::Before;
+        command.count = CountRule::Add;
+        command.side = BlankSide::Before;
         fx.sim.setCeHandler(1, replyOf(4), true);
-        runCalibration(panel, spec);
+        runCalibration(panel, command);
         QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 => 01 02 03 04"));
         QCOMPARE(panel.Labfhzj->text(), QString("10"));
 
         // No echo: the dump is appended to what the box holds.
-        spec.echo.reset();
-        spec.count = CountRule::Set;
-        spec.side = BlankSide::After;
-        runCalibration(panel, spec);
+        command.echo.reset();
+        command.count = CountRule::Set;
+        command.side = BlankSide::After;
+        runCalibration(panel, command);
         QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 => 01 02 03 0401 02 03 04 "));
         QCOMPARE(panel.Labfhzj->text(), QString("4"));
 
         // A single byte: only the echo stays; the count is untouched.
         Bus::instance().setTimeScale(0.05);
-        spec.echo = addressEcho(1, " 0A 30 =>");
+        command.echo = addressEcho(1, " 0A 30 =>");
         fx.sim.setCeHandler(1, replyOf(1), true);
-        runCalibration(panel, spec);
+        runCalibration(panel, command);
         QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 =>"));
         QCOMPARE(panel.Labfhzj->text(), QString("4"));
 
         // A short reply is dumped as far as it goes (after the limit).
         fx.sim.setCeHandler(1, replyOf(3), true);
-        runCalibration(panel, spec);
+        runCalibration(panel, command);
         QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 =>01 02 03 "));
         QCOMPARE(panel.Labfhzj->text(), QString("3"));
         Bus::instance().setTimeScale(1.0);
@@ -310,7 +310,7 @@ private slots:
         // A closed port: nothing written, the echo alone.
         Bus::instance().port().setPortOpen(false);
         fx.sim.clearLog();
-        r = runCalibration(panel, spec);
+        r = runCalibration(panel, command);
         QCOMPARE(r.status, ReplyStatus::PortClosed);
         QVERIFY(fx.sim.requests().isEmpty());
         QCOMPARE(panel.Labfhzj->text(), QString("3"));

@@ -322,7 +322,7 @@ private slots:
         }
         p->Text4->setPlainText("held");
         p->Labfhzj->setText("7");
-        QPushButton *b = button(p, button);
+        QPushButton *b = TestCollectorVariants::button(p, button);
         QVERIFY(b->isEnabled());
         b->click();
         QCOMPARE(fx->requestsHex(), QStringList{wire});

@@ -137,11 +137,6 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
 
     // --- load: read mode, stopwatch, then the ranges of the selected module ---
     formLoad();
-    if (!m_config.debugUsable) {
-        // Only "停止读数,开始调试" is greyed; the read option stays as it is shown.
-        Option1->setEnabled(false);
-        Option2->setEnabled(true);
-    }
     if (m_config.presetRanges) {
         Text1[0]->setText(QString::number(M1().Voltage));
         Text1[1]->setText(QString::number(M1().Current));
@@ -401,15 +396,15 @@ void AcCollector::presetInitialValues()
     std::uint8_t address = 0;
     if (!M1().address(&address))
         return;
-    CalibrationSpec spec;
-    spec.frame = presetInitialValuesFrame(address);
-    spec.echo = addressEcho(address, QStringLiteral(" CE 1A 30 ") + trailerText() + QStringLiteral(" =>"));
-    spec.expected = 30;
-    spec.timeoutMs = 16000;
-    spec.dumpLength = 30;
-    spec.side = BlankSide::After;
-    spec.count = CountRule::Set;
-    runCalibration(*this, spec);
+    CalibrationCommand cal;
+    cal.frame = presetInitialValuesFrame(address);
+    cal.echo = addressEcho(address, QStringLiteral(" CE 1A 30 ") + trailerText() + QStringLiteral(" =>"));
+    cal.expected = 30;
+    cal.timeoutMs = 16000;
+    cal.dumpLength = 30;
+    cal.side = BlankSide::After;
+    cal.count = CountRule::Set;
+    runCalibration(*this, cal);
 }
 
 void AcCollector::ratedCalibrate()
@@ -420,15 +415,15 @@ void AcCollector::ratedCalibrate()
     if (!ratedConfirm(this))
         return;
     QPointer<AcCollector> self(this);
-    CalibrationSpec spec;
-    spec.frame = ratedCalibrateFrame(address);
-    spec.echo = addressEcho(address, QStringLiteral("01 CE 1A 31 ") + trailerText() + QStringLiteral(" =>"));
-    spec.expected = m_config.ratedExpected;
-    spec.timeoutMs = 16000;
-    spec.dumpLength = 0; // the dump with its group markers is appended below
-    spec.side = BlankSide::Before;
-    spec.count = CountRule::Add;
-    const Reply reply = runCalibration(*this, spec);
+    CalibrationCommand cal;
+    cal.frame = ratedCalibrateFrame(address);
+    cal.echo = addressEcho(address, QStringLiteral("01 CE 1A 31 ") + trailerText() + QStringLiteral(" =>"));
+    cal.expected = m_config.ratedExpected;
+    cal.timeoutMs = 16000;
+    cal.dumpLength = 0; // the dump with its group markers is appended below
+    cal.side = BlankSide::Before;
+    cal.count = CountRule::Add;
+    const Reply reply = runCalibration(*this, cal);
     if (!self || closing() || reply.bytes.size() < 2)
         return;
     aa = acRatedDump(reply.bytes, m_config.ratedExpected, m_config.ratedMarkers);
@@ -447,15 +442,15 @@ void AcCollector::channelCalibrate()
     const std::optional<int> channel = checkedChannel(text, 0, 25, this);
     if (!channel)
         return;
-    CalibrationSpec spec;
-    spec.frame = channelCalibrateFrame(address, std::uint8_t(*channel));
-    spec.echo = addressEcho(address, QStringLiteral(" 1A  =>") + text);
-    spec.expected = 4;
-    spec.timeoutMs = 16000;
-    spec.dumpLength = 4;
-    spec.side = BlankSide::Before;
-    spec.count = CountRule::Add;
-    runCalibration(*this, spec);
+    CalibrationCommand cal;
+    cal.frame = channelCalibrateFrame(address, std::uint8_t(*channel));
+    cal.echo = addressEcho(address, QStringLiteral(" 1A  =>") + text);
+    cal.expected = 4;
+    cal.timeoutMs = 16000;
+    cal.dumpLength = 4;
+    cal.side = BlankSide::Before;
+    cal.count = CountRule::Add;
+    runCalibration(*this, cal);
 }
 
 // ---------------------------------------------------------------------------

@@ -68,6 +68,7 @@ CollectorDescription makeDqady3()
     d.caption = QStringLiteral("XW-QADY3 14路产品测试窗口");
     d.boxes = numberedBoxes(1, 14, QStringLiteral("%1路:")) + numberedBoxes(15, 7, QStringLiteral("频率%1:"))
         + numberedBoxes(22, 14, QStringLiteral("D%1:"));
+    d.rowsPerColumn = 14;
     d.range0Label = QStringLiteral("1-7路量程:");
     d.range1Label = QStringLiteral("8-14路量程:");
     d.hint = QStringLiteral("请在文本框中输入实际量程(量程值详见产品标签)");
@@ -106,6 +107,7 @@ CollectorDescription makeDqamo3()
     d.caption = QStringLiteral("XW-QAMI2A/QALY2A/QAMO3A/QAFI2A 24路/10直流全隔离产品测试窗口");
     d.boxes = QList<ValueBox>{{1, QStringLiteral("总电压:"), true}}
         + numberedBoxes(2, 24, QStringLiteral("%1路:"));
+    d.rowsPerColumn = 13;
     d.range0Label = QStringLiteral("电压量程:");
     d.range1Label = QStringLiteral("1-24路电流量程:");
     d.range0Text = QStringLiteral("200");

@@ -83,6 +83,7 @@ struct CollectorDescription {
     QString caption; // window title
 
     QList<ValueBox> boxes;
+    int rowsPerColumn = 12; // value boxes are laid out in columns of this height
     QString range0Label, range1Label;
     QString range0Text = QStringLiteral("10000"), range1Text = QStringLiteral("10000");
     QString range0Unit = QStringLiteral("V/A"), range1Unit = QStringLiteral("V/A");

@@ -125,7 +125,7 @@ void CollectorPanel::buildValues(QWidget *host)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
-    const int rows = 12;
+    const int rows = qMax(1, m_desc.rowsPerColumn);
     int i = 0;
     for (const ValueBox &b : m_desc.boxes) {
         auto *label = named(plainLabel(b.label), QStringLiteral("LabText3_%1").arg(b.index));
@@ -313,16 +313,16 @@ bool CollectorPanel::address(std::uint8_t *out)
 void CollectorPanel::send(const QByteArray &frame, const std::optional<QString> &echo,
                           const ReplyShape &shape, DumpBlank side, bool add)
 {
-    CalibrationSpec spec;
-    spec.frame = frame;
-    spec.echo = echo;
-    spec.expected = shape.expected;
-    spec.timeoutMs = shape.timeoutMs;
-    spec.dumpLength = shape.dump;
-    spec.side = side;
-    spec.count = add ? CountRule::Add : CountRule::Set;
+    CalibrationCommand command;
+    command.frame = frame;
+    command.echo = echo;
+    command.expected = shape.expected;
+    command.timeoutMs = shape.timeoutMs;
+    command.dumpLength = shape.dump;
+    command.side = side;
+    command.count = add ? CountRule::Add : CountRule::Set;
     strQ = frame;
-    const Reply reply = runCalibration(*this, spec);
+    const Reply reply = runCalibration(*this, command);
     if (!closing())
         ComInp = reply.bytes;
 }

@@ -33,7 +33,7 @@ public:
 
     const CollectorDescription &description() const { return m_desc; }
 
-    // Value boxes Text3(i) and their labels, by spec index.
+    // Value boxes Text3(i) and their labels, by control-array index.
     QMap<int, QLineEdit *> Text3;
     QMap<int, QLabel *> Text3Label;
     QLineEdit *Text1_0 = nullptr, *Text1_1 = nullptr; // range boxes

@@ -142,25 +142,25 @@ QString addressEcho(std::uint8_t address, const QString &suffix)
     return QLatin1Char(' ') + QString::number(address) + suffix;
 }
 
-Reply runCalibration(PanelBase &panel, const CalibrationSpec &spec)
+Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
 {
     // The reply's length is the module's to decide: once the awaited count is
     // there, the rest of a longer reply is still collected, so Labfhzj counts it.
-    Exchange ex = Exchange::notEmpty(spec.frame, spec.expected, spec.timeoutMs, 2);
+    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, 2);
     ex.test = CountTest::AtLeast;
-    if (spec.echo)
-        panel.setDebugText(*spec.echo);
+    if (command.echo)
+        panel.setDebugText(*command.echo);
     const Reply reply = panel.exchange(ex);
     if (reply.status == ReplyStatus::Cancelled || panel.closing())
         return reply;
     if (reply.bytes.size() < 2)
         return reply; // the echo stays, nothing else changes
-    if (spec.count == CountRule::Add)
+    if (command.count == CountRule::Add)
         panel.addByteCount(int(reply.bytes.size()));
     else
         panel.setByteCount(int(reply.bytes.size()));
-    const int dumpLength = spec.dumpLength < 0 ? spec.expected : spec.dumpLength;
-    panel.aa = calibrationDump(reply.bytes, dumpLength, spec.side);
+    const int dumpLength = command.dumpLength < 0 ? command.expected : command.dumpLength;
+    panel.aa = calibrationDump(reply.bytes, dumpLength, command.side);
     panel.appendDebug(panel.aa);
     return reply;
 }

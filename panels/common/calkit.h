@@ -74,7 +74,7 @@ QString addressEcho(std::uint8_t address, const QString &suffix);
 enum class CountRule { Set, Add }; // Labfhzj := n, or Labfhzj += n
 
 // One calibration button's exchange.
-struct CalibrationSpec {
+struct CalibrationCommand {
     QByteArray frame;            // complete frame, CRC included
     std::optional<QString> echo; // replaces Text4 when set; none: the dump is appended to what Text4 holds
     int expected = 0;            // reply bytes awaited
@@ -87,7 +87,7 @@ struct CalibrationSpec {
 // Empties the receive buffer, writes the frame, echoes it, waits for the awaited
 // count or the limit; with fewer than two bytes received it stops (the echo
 // stays); else it sets or adds Labfhzj and appends the dump. Returns the reply.
-Reply runCalibration(PanelBase &panel, const CalibrationSpec &spec);
+Reply runCalibration(PanelBase &panel, const CalibrationCommand &command);
 
 // ---------------------------------------------------------------------------
 // "你确定要校准额定值吗？按ENTER确认" / "产品校准", OK and Cancel, warning icon.

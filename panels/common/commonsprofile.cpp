@@ -40,7 +40,7 @@ const Row kRows[] = {
     {"DQADE3", 200, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::Normal, Clear, true, false},
     {"DQAFA3", 200, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::Normal, Clear, true, false},
     {"DQAFA1", 200, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::Normal, Clear, false, false},
-    {"DQAFI3F", 200, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::ReadOnly, Clear, false, false},
+    {"DQAFI3F", 200, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::ReadOnly, Clear, false, false, ReadOnlyForm::Option1Greyed},
     // Twelve-channel power panels.
     {"DQAFI4", 200, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::ReadOnly, Clear, true, false},
     {"DQADA4", 100, SW::Shown, PP::Shown, CS::A, DB::Command2, CAP::A, SM::ReadOnly, Clear, true, false},
