@@ -5,14 +5,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -22,6 +20,7 @@
 #include "panels/common/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
+#include "shell/dialoglayout.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
 
@@ -30,15 +29,6 @@ namespace xw {
 namespace {
 
 QPointer<FrmConfig> s_current;
-
-void centre(QWidget *w)
-{
-    w->adjustSize();
-    if (QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-}
 
 // Parity option of a settings parity letter: none, odd, even, and mark (which
 // the modules call two stop bits). Space parity has no option.
@@ -58,26 +48,6 @@ int parityOptionOf(const QString &settings)
         return 3;
     return -1;
 }
-
-// Counts the dialog's running handlers; a dialog closed while one of them
-// waits on the bus is deleted when the last of them returns.
-class HandlerScope {
-public:
-    HandlerScope(QWidget *w, int &depth, bool &pending) : m_w(w), m_depth(depth), m_pending(pending)
-    {
-        ++m_depth;
-    }
-    ~HandlerScope()
-    {
-        if (--m_depth == 0 && m_pending && m_w)
-            m_w->deleteLater();
-    }
-
-private:
-    QPointer<QWidget> m_w;
-    int &m_depth;
-    bool &m_pending;
-};
 
 } // namespace
 
@@ -202,7 +172,7 @@ void FrmConfig::formLoad()
     Frame1->setEnabled(true);
     Frame2->setEnabled(true);
     updateButtons();
-    centre(this);
+    centreDialog(this);
 }
 
 void FrmConfig::updateButtons()
@@ -247,9 +217,9 @@ std::optional<std::uint8_t> FrmConfig::oldAddressByte()
 
 void FrmConfig::Command1_Click()
 {
-    if (m_depth > 0 || Cbospeed1->currentIndex() < 0)
+    if (m_exchanges.busy() || Cbospeed1->currentIndex() < 0)
         return;
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     const int baudCode = Cbospeed1->currentIndex();
     const auto typed = strictNumber(Text1->text());
     if (!typed || *typed < 0 || *typed > 254 || *typed != std::floor(*typed)) {
@@ -290,9 +260,9 @@ void FrmConfig::Command1_Click()
 void FrmConfig::Command5_Click()
 {
     const int code = checkedParity();
-    if (m_depth > 0 || code < 0)
+    if (m_exchanges.busy() || code < 0)
         return;
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     M1().ModuleSelected = 0;
     const auto old = oldAddressByte();
     if (!old)
@@ -332,7 +302,7 @@ void FrmConfig::Command6_Click()
 void FrmConfig::finish()
 {
     WindowGate::instance().release(this);
-    if (!m_deletePending) // not already closed while a write waited
+    if (!m_exchanges.closed()) // not already closed while a write waited
         close();
 }
 
@@ -344,10 +314,7 @@ void FrmConfig::closeEvent(QCloseEvent *event)
     event->accept();
     if (s_current == this)
         s_current = nullptr;
-    if (m_depth > 0)
-        m_deletePending = true;
-    else
-        deleteLater();
+    m_exchanges.close();
 }
 
 void openConfigDialog()

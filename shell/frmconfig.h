@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "bus/exchangedepth.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -61,8 +63,7 @@ private:
     void finish();
     int checkedParity() const;
     std::optional<std::uint8_t> oldAddressByte();
-    int m_depth = 0;           // handlers waiting on the bus
-    bool m_deletePending = false;
+    ExchangeDepth m_exchanges{this}; // handlers waiting on the bus
     bool m_syncing = false;
 };
 

@@ -3,19 +3,19 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "bus/frame.h"
 #include "panels/common/identitywrites.h"
 #include "platform/dialogs.h"
+#include "platform/namedwidget.h"
+#include "shell/dialoglayout.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
 
@@ -24,43 +24,6 @@ namespace xw {
 namespace {
 
 QPointer<FrmOptions> s_current;
-
-void centre(QWidget *w)
-{
-    w->adjustSize();
-    if (QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-}
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLineEdit *box(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QGroupBox *frame(const QString &name, const QString &title, QWidget *parent)
-{
-    auto *g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    return g;
-}
 
 // A register of a good read reply: bytes 3 + 2i (high) and 4 + 2i (low).
 int regAt(const QByteArray &b, int i)
@@ -81,26 +44,6 @@ Exchange make(const QByteArray &request, int expected, int timeoutMs, Judgement 
     return ex;
 }
 
-// Counts the dialog's running handlers; a dialog closed while one of them
-// waits on the bus is deleted when the last of them returns.
-class HandlerScope {
-public:
-    HandlerScope(QWidget *w, int &depth, bool &pending) : m_w(w), m_depth(depth), m_pending(pending)
-    {
-        ++m_depth;
-    }
-    ~HandlerScope()
-    {
-        if (--m_depth == 0 && m_pending && m_w)
-            m_w->deleteLater();
-    }
-
-private:
-    QPointer<QWidget> m_w;
-    int &m_depth;
-    bool &m_pending;
-};
-
 const char *const kCaptions[7] = {"100mS", "80mS", "60mS", "40mS", "20mS", "400mS", "1S"};
 const char *const kPowerCaptions[6] = {"400ms", "60ms", "80ms", "100ms", "800ms", "200ms"};
 
@@ -116,13 +59,13 @@ FrmOptions::FrmOptions()
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("参数配置选项"));
 
-    Frame1 = frame(QStringLiteral("Frame1"), QStringLiteral("产品型号设置"), this);
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("XW-"), Frame1);
-    Text1 = box(QStringLiteral("Text1"), QString(), Frame1);
-    Label1 = label(QStringLiteral("Label1"), QString(), Frame1);
+    Frame1 = namedWidget<QGroupBox>(QStringLiteral("Frame1"), QStringLiteral("产品型号设置"), this);
+    Label2 = namedWidget<QLabel>(QStringLiteral("Label2"), QStringLiteral("XW-"), Frame1);
+    Text1 = namedWidget<QLineEdit>(QStringLiteral("Text1"), QString(), Frame1);
+    Label1 = namedWidget<QLabel>(QStringLiteral("Label1"), QString(), Frame1);
     Label1->hide();
     Label1->setEnabled(false);
-    Command1 = button(QStringLiteral("Command1"), QStringLiteral("设置1"), Frame1);
+    Command1 = namedWidget<QPushButton>(QStringLiteral("Command1"), QStringLiteral("设置1"), Frame1);
     Command1->hide();
     Command1->setEnabled(false);
     auto *l1 = new QHBoxLayout(Frame1);
@@ -131,12 +74,12 @@ FrmOptions::FrmOptions()
     l1->addWidget(Label1);
     l1->addWidget(Command1);
 
-    Frame2 = frame(QStringLiteral("Frame2"), QStringLiteral("产品量程值写入(不参与计算)"), this);
-    Label3 = label(QStringLiteral("Label3"), QStringLiteral("电压量程："), Frame2);
-    Text2 = box(QStringLiteral("Text2"), QString(), Frame2);
-    Label4 = label(QStringLiteral("Label4"), QStringLiteral("电流量程："), Frame2);
-    Text3 = box(QStringLiteral("Text3"), QString(), Frame2);
-    Command2 = button(QStringLiteral("Command2"), QStringLiteral("设置"), Frame2);
+    Frame2 = namedWidget<QGroupBox>(QStringLiteral("Frame2"), QStringLiteral("产品量程值写入(不参与计算)"), this);
+    Label3 = namedWidget<QLabel>(QStringLiteral("Label3"), QStringLiteral("电压量程："), Frame2);
+    Text2 = namedWidget<QLineEdit>(QStringLiteral("Text2"), QString(), Frame2);
+    Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("电流量程："), Frame2);
+    Text3 = namedWidget<QLineEdit>(QStringLiteral("Text3"), QString(), Frame2);
+    Command2 = namedWidget<QPushButton>(QStringLiteral("Command2"), QStringLiteral("设置"), Frame2);
     auto *l2 = new QHBoxLayout(Frame2);
     l2->addWidget(Label3);
     l2->addWidget(Text2);
@@ -144,51 +87,51 @@ FrmOptions::FrmOptions()
     l2->addWidget(Text3);
     l2->addWidget(Command2);
 
-    Frame3 = frame(QStringLiteral("Frame3"), QStringLiteral("响应时间设置"), this);
+    Frame3 = namedWidget<QGroupBox>(QStringLiteral("Frame3"), QStringLiteral("响应时间设置"), this);
     auto *l3 = new QGridLayout(Frame3);
     for (int i = 0; i < 7; ++i) {
         Option1[i] = new QRadioButton(QString::fromLatin1(kCaptions[i]), Frame3);
         Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
         l3->addWidget(Option1[i], i / 4, i % 4);
     }
-    Command3 = button(QStringLiteral("Command3"), QStringLiteral("设置"), Frame3);
-    Command9 = button(QStringLiteral("Command9"), QStringLiteral("读响应"), Frame3);
-    Label8 = label(QStringLiteral("Label8"), QStringLiteral("响应代码："), Frame3);
-    Label7 = label(QStringLiteral("Label7"), QString(), Frame3);
+    Command3 = namedWidget<QPushButton>(QStringLiteral("Command3"), QStringLiteral("设置"), Frame3);
+    Command9 = namedWidget<QPushButton>(QStringLiteral("Command9"), QStringLiteral("读响应"), Frame3);
+    Label8 = namedWidget<QLabel>(QStringLiteral("Label8"), QStringLiteral("响应代码："), Frame3);
+    Label7 = namedWidget<QLabel>(QStringLiteral("Label7"), QString(), Frame3);
     l3->addWidget(Command3, 2, 0);
     l3->addWidget(Command9, 2, 1);
     l3->addWidget(Label8, 2, 2);
     l3->addWidget(Label7, 2, 3);
 
-    Frame4 = frame(QStringLiteral("Frame4"), QStringLiteral("测量方式设置"), this);
+    Frame4 = namedWidget<QGroupBox>(QStringLiteral("Frame4"), QStringLiteral("测量方式设置"), this);
     Option2 = new QRadioButton(QStringLiteral("三相四线"), Frame4);
     Option2->setObjectName(QStringLiteral("Option2"));
     Option3 = new QRadioButton(QStringLiteral("三相三线"), Frame4);
     Option3->setObjectName(QStringLiteral("Option3"));
-    Command4 = button(QStringLiteral("Command4"), QStringLiteral("确定"), Frame4);
+    Command4 = namedWidget<QPushButton>(QStringLiteral("Command4"), QStringLiteral("确定"), Frame4);
     auto *l4 = new QHBoxLayout(Frame4);
     l4->addWidget(Option2);
     l4->addWidget(Option3);
     l4->addWidget(Command4);
 
-    Frame5 = frame(QStringLiteral("Frame5"), QStringLiteral("零点屏蔽值"), this);
-    Label9 = label(QStringLiteral("Label9"), QStringLiteral("写入值"), Frame5);
-    Text4 = box(QStringLiteral("Text4"), QString(), Frame5);
-    Label10 = label(QStringLiteral("Label10"), QStringLiteral("(最大屏蔽0.5%)"), Frame5);
-    Command5 = button(QStringLiteral("Command5"), QStringLiteral("设置"), Frame5);
+    Frame5 = namedWidget<QGroupBox>(QStringLiteral("Frame5"), QStringLiteral("零点屏蔽值"), this);
+    Label9 = namedWidget<QLabel>(QStringLiteral("Label9"), QStringLiteral("写入值"), Frame5);
+    Text4 = namedWidget<QLineEdit>(QStringLiteral("Text4"), QString(), Frame5);
+    Label10 = namedWidget<QLabel>(QStringLiteral("Label10"), QStringLiteral("(最大屏蔽0.5%)"), Frame5);
+    Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("设置"), Frame5);
     auto *l5 = new QHBoxLayout(Frame5);
     l5->addWidget(Label9);
     l5->addWidget(Text4);
     l5->addWidget(Label10);
     l5->addWidget(Command5);
 
-    Frame6 = frame(QStringLiteral("Frame6"), QStringLiteral("无线模块主动上传参数设置"), this);
-    Label11 = label(QStringLiteral("Label11"), QStringLiteral("上传间隔时间："), Frame6);
-    Text5 = box(QStringLiteral("Text5"), QStringLiteral("200"), Frame6);
-    Command6 = button(QStringLiteral("Command6"), QStringLiteral("时间设置"), Frame6);
-    Label12 = label(QStringLiteral("Label12"), QStringLiteral("上传参数个数："), Frame6);
-    Text6 = box(QStringLiteral("Text6"), QStringLiteral("31"), Frame6);
-    Command7 = button(QStringLiteral("Command7"), QStringLiteral("个数设置"), Frame6);
+    Frame6 = namedWidget<QGroupBox>(QStringLiteral("Frame6"), QStringLiteral("无线模块主动上传参数设置"), this);
+    Label11 = namedWidget<QLabel>(QStringLiteral("Label11"), QStringLiteral("上传间隔时间："), Frame6);
+    Text5 = namedWidget<QLineEdit>(QStringLiteral("Text5"), QStringLiteral("200"), Frame6);
+    Command6 = namedWidget<QPushButton>(QStringLiteral("Command6"), QStringLiteral("时间设置"), Frame6);
+    Label12 = namedWidget<QLabel>(QStringLiteral("Label12"), QStringLiteral("上传参数个数："), Frame6);
+    Text6 = namedWidget<QLineEdit>(QStringLiteral("Text6"), QStringLiteral("31"), Frame6);
+    Command7 = namedWidget<QPushButton>(QStringLiteral("Command7"), QStringLiteral("个数设置"), Frame6);
     auto *l6 = new QGridLayout(Frame6);
     l6->addWidget(Label11, 0, 0);
     l6->addWidget(Text5, 0, 1);
@@ -199,10 +142,10 @@ FrmOptions::FrmOptions()
     Frame4->setEnabled(false);
     Frame6->setEnabled(false);
 
-    Command8 = button(QStringLiteral("Command8"), QStringLiteral("读版本"), this);
-    Label6_0 = label(QStringLiteral("Label6_0"), QStringLiteral("软件版本："), this);
-    Label6_1 = label(QStringLiteral("Label6_1"), QStringLiteral("0"), this);
-    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("退出"), this);
+    Command8 = namedWidget<QPushButton>(QStringLiteral("Command8"), QStringLiteral("读版本"), this);
+    Label6_0 = namedWidget<QLabel>(QStringLiteral("Label6_0"), QStringLiteral("软件版本："), this);
+    Label6_1 = namedWidget<QLabel>(QStringLiteral("Label6_1"), QStringLiteral("0"), this);
+    cmdCancel = namedWidget<QPushButton>(QStringLiteral("cmdCancel"), QStringLiteral("退出"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(Command8);
     bottom->addWidget(Label6_0);
@@ -247,7 +190,7 @@ Reply FrmOptions::exchange(Exchange ex)
 
 void FrmOptions::formLoad()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     Text2->setText(QString::number(M1().Voltage));
     Text3->setText(QString::number(M1().Current));
     // A code stored with trailing zero bytes shows as the characters before them.
@@ -269,7 +212,7 @@ void FrmOptions::formLoad()
             Option1[i]->setText(QString::fromLatin1(kPowerCaptions[i]));
         Option1[6]->hide();
     }
-    centre(this);
+    centreDialog(this);
 
     std::uint8_t a = 0;
     if (!address(&a))
@@ -303,7 +246,7 @@ void FrmOptions::formLoad()
 
 void FrmOptions::Command2_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     M1().ModuleSelected = 0;
     const RangeWrite write(RangeWriteProfile::options());
     write.perform(Text2->text(), Text3->text(),
@@ -312,7 +255,7 @@ void FrmOptions::Command2_Click()
 
 void FrmOptions::Command3_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     int code = 0; // no option ticked writes code 0, as the first option
     for (int i = 0; i < 7; ++i)
         if (Option1[i]->isChecked() && !Option1[i]->isHidden())
@@ -331,7 +274,7 @@ void FrmOptions::Command3_Click()
 
 void FrmOptions::Command9_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     std::uint8_t a = 0;
     if (!address(&a))
         return;
@@ -353,7 +296,7 @@ void FrmOptions::Command9_Click()
 
 void FrmOptions::Command4_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     const QString model = Text1->text();
     const Wiring wiring = Option2->isChecked()   ? Wiring::FourWire
                           : Option3->isChecked() ? Wiring::ThreeWire
@@ -375,7 +318,7 @@ void FrmOptions::Command4_Click()
 
 void FrmOptions::Command5_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     M1().ModuleSelected = 0;
     ValueCheck c;
     c.limit = 201;
@@ -389,7 +332,7 @@ void FrmOptions::Command5_Click()
 
 void FrmOptions::Command6_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     ValueCheck c;
     c.limit = 36000;
     c.maxValue = 65535;
@@ -400,7 +343,7 @@ void FrmOptions::Command6_Click()
 
 void FrmOptions::Command7_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     ValueCheck c;
     c.limit = 48;
     c.maxValue = 255;
@@ -433,7 +376,7 @@ void FrmOptions::writeOne(const QString &text, const ValueCheck &check, int reg,
 
 void FrmOptions::Command8_Click()
 {
-    HandlerScope scope(this, m_depth, m_deletePending);
+    ExchangeDepth::Scope scope(m_exchanges);
     std::uint8_t a = 0;
     if (!address(&a))
         return;
@@ -458,10 +401,7 @@ void FrmOptions::closeEvent(QCloseEvent *event)
     if (s_current == this)
         s_current = nullptr;
     // A handler of this dialog that still waits on the bus finishes first.
-    if (m_depth > 0)
-        m_deletePending = true;
-    else
-        deleteLater();
+    m_exchanges.close();
 }
 
 void openOptionsDialog()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "bus/bus.h"
+#include "bus/exchangedepth.h"
 #include "panels/common/identitywrites.h"
 
 class QGroupBox;
@@ -81,8 +82,7 @@ private:
     void writeOne(const QString &text, const ValueCheck &check, int reg, bool multiple,
                   const QString &goodText = writeGoodText());
     bool address(std::uint8_t *out) const;
-    int m_depth = 0;
-    bool m_deletePending = false;
+    ExchangeDepth m_exchanges{this}; // handlers waiting on the bus
 };
 
 } // namespace xw

@@ -6,19 +6,18 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "bus/bus.h"
 #include "platform/dialogs.h"
 #include "platform/settingsstore.h"
 #include "shell/frmsearch.h"
+#include "shell/dialoglayout.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
 
@@ -27,15 +26,6 @@ namespace xw {
 namespace {
 
 QPointer<FrmProper> s_current;
-
-void centre(QWidget *w)
-{
-    w->adjustSize();
-    if (QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-}
 
 struct ParityEntry {
     const char16_t *entry;
@@ -150,7 +140,7 @@ FrmProper::FrmProper()
 
     s_current = this;
     LoadPropertySettings();
-    centre(this);
+    centreDialog(this);
 }
 
 FrmProper::~FrmProper()

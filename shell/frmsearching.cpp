@@ -141,9 +141,8 @@ bool frmSearching::formLoad()
 void frmSearching::BusScan()
 {
     // One probe at a time: a tick that falls due during a probe starts nothing.
-    if (m_closed || m_probing || exitRequested())
+    if (m_closed || m_exchanges.busy() || exitRequested())
         return;
-    m_probing = true;
     Label3->setText(QString::number(ScanAddress));
 
     Exchange ex;
@@ -153,21 +152,16 @@ void frmSearching::BusScan()
     ex.test = CountTest::AtLeast; // more than 20 bytes
     ex.timeoutMs = ProbeLimitMs;
     ex.judgement = Judgement::Exact;
-    ex.owner = this;
-    Bus &bus = Bus::instance();
-    bus.port().setBinaryInput(true);
+    Bus::instance().port().setBinaryInput(true);
 
     QPointer<frmSearching> self(this);
-    const Reply reply = bus.exchange(ex);
+    const Reply reply = m_exchanges.exchange(ex);
     if (!self)
         return;
-    m_probing = false;
-    // Stopped or closed during the probe: nothing more is listed.
-    if (m_closed || exitRequested()) {
-        if (m_deleteWhenIdle)
-            deleteLater();
+    // Stopped or closed during the probe: nothing more is listed (a window
+    // closed meanwhile is deleted now that its probe has returned).
+    if (m_closed || exitRequested())
         return;
-    }
     if (reply.good() && reply.bytes.size() == IdentityReplyLength)
         takeReply(reply.bytes);
 
@@ -226,13 +220,10 @@ void frmSearching::closeEvent(QCloseEvent *event)
     if (g_scan == this)
         g_scan = nullptr;
     WindowGate::instance().release(this);
-    if (m_probing) {
-        // Abandon the probe; the window goes once the probe has returned.
+    // Abandon a running probe; the window goes once the probe has returned.
+    if (m_exchanges.busy())
         Bus::instance().cancelOwner(this);
-        m_deleteWhenIdle = true;
-    } else {
-        deleteLater();
-    }
+    m_exchanges.close();
 }
 
 } // namespace xw

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include "bus/exchangedepth.h"
 #include "platform/paneltimer.h"
 
 class QLabel;
@@ -29,7 +30,7 @@ public:
 
     int ScanAddress = 0;
     bool ModuleFound = false;
-    bool probing() const { return m_probing; }
+    bool probing() const { return m_exchanges.busy(); }
 
     // The probe request for one address under the current scan settings.
     static QByteArray probeFrame(int address);
@@ -49,9 +50,8 @@ private:
     void endScan();
 
     int m_last = 0;
-    bool m_probing = false;
+    ExchangeDepth m_exchanges{this}; // the probe in flight
     bool m_closed = false;
-    bool m_deleteWhenIdle = false;
 };
 
 } // namespace xw

@@ -18,6 +18,8 @@
 #include "panels/common/panelregistry.h"
 #include "platform/paneltimer.h"
 #include "shell/module1.h"
+#include "support/acfixture.h"
+#include "support/replies.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -56,18 +58,11 @@ const Map kDe3Texts = {
     {43, "-1.0000"}, {44, "1.0000"}, {45, "0.0000"}, {48, "0.0000"},
 };
 
-QByteArray counting(int n) // 01 02 03 ... as a reply
-{
-    QByteArray b;
-    for (int i = 1; i <= n; ++i)
-        b.append(char(i));
-    return b;
-}
-
-QString dumpAfter(int n) { QString s; for (int i = 1; i <= n; ++i) s += QStringLiteral("%1 ").arg(i, 2, 16, QLatin1Char('0')).toUpper(); return s; }
-QString dumpBefore(int from, int to) { QString s; for (int i = from; i <= to; ++i) s += QStringLiteral(" %1").arg(i, 2, 16, QLatin1Char('0')).toUpper(); return s; }
-
 } // namespace
+
+using xw::test::counting;
+using xw::test::dumpAfter;
+using xw::test::dumpBefore;
 
 class TestAcCollector : public QObject {
     Q_OBJECT
@@ -108,26 +103,19 @@ private:
 void TestAcCollector::init()
 {
     fx = std::make_unique<test::SimFixture>();
-    QVERIFY2(fx->start(), qPrintable(fx->error()));
-    fx->sim.addModule(1);
-    M1().modAddress = QStringLiteral("1");
-    M1().Voltage = 220;
-    M1().Current = 5;
-    setCalibrationTrailer(QByteArray("\xA5\x5A", 2));
+    QVERIFY2(test::startAcModule(*fx), qPrintable(fx->error()));
 }
 
 void TestAcCollector::cleanup()
 {
     delete panel.data();
-    Bus::instance().setTimeScale(1.0);
-    setCalibrationTrailer(QByteArray(2, '\0'));
+    test::endAcModule();
     fx.reset();
 }
 
 AcCollector *TestAcCollector::open(AcPanel which)
 {
-    panel = new AcCollector(which);
-    panel->Timer1->setInterval(0); // ticks only when the test fires them
+    panel = test::openAcCollector(which);
     return panel;
 }
 

@@ -8,6 +8,7 @@
 
 #include "bus/bus.h"
 #include "bus/crc16.h"
+#include "bus/exchangedepth.h"
 #include "bus/frame.h"
 #include "platform/paneltimer.h"
 #include "platform/portresolver.h"
@@ -17,6 +18,13 @@ using namespace xw;
 
 namespace {
 QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// A window stand-in that counts its exchanges in flight.
+struct DepthOwner : QObject {
+    ExchangeDepth depth{this};
+};
+
+void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 }
 
 class TestBus : public QObject {
@@ -316,6 +324,53 @@ private slots:
         if (!QFile::exists("/dev/ttyS8"))
             QVERIFY(!bus.port().setCommPort(29));
         QCOMPARE(bus.port().commPort(), 1);
+    }
+
+    // A closed owner goes at once when idle, else only after its last
+    // handler or exchange in flight has returned.
+    void exchangeDepthDefersDelete()
+    {
+        QPointer<DepthOwner> idle(new DepthOwner);
+        idle->depth.close();
+        runDeferredDeletes();
+        QVERIFY(!idle);
+
+        QPointer<DepthOwner> busy(new DepthOwner);
+        {
+            ExchangeDepth::Scope outer(busy->depth);
+            {
+                ExchangeDepth::Scope inner(busy->depth);
+                busy->depth.close();
+                QVERIFY(busy->depth.closed());
+            }
+            runDeferredDeletes();
+            QVERIFY(busy);
+            QVERIFY(busy->depth.busy());
+        }
+        QVERIFY(!busy->depth.busy());
+        runDeferredDeletes();
+        QVERIFY(!busy);
+
+        // An owner deleted while a handler runs leaves the scope harmless.
+        auto *gone = new DepthOwner;
+        {
+            ExchangeDepth::Scope scope(gone->depth);
+            delete gone;
+        }
+
+        // An exchange through the counter runs on the bus and is counted
+        // only while it waits.
+        DepthOwner owner;
+        Exchange ex;
+        ex.request = readHoldingFrame(1, 0x0050, 8);
+        ex.expected = 21;
+        ex.test = CountTest::AtLeast;
+        ex.timeoutMs = 500;
+        ex.judgement = Judgement::Exact;
+        const Reply r = owner.depth.exchange(ex);
+        QVERIFY(r.good());
+        QCOMPARE(r.bytes.size(), 21);
+        QVERIFY(!owner.depth.busy());
     }
 
     void portResolver_data()

@@ -18,6 +18,7 @@
 #include "panels/common/panelbase.h"
 #include "platform/paneltimer.h"
 #include "shell/module1.h"
+#include "support/replies.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -35,18 +36,9 @@ protected:
     void Timer1_Timer() override { ++ticks; }
 };
 
-// Replies of n bytes: 0x01 0x02 ... (exact, no CRC added).
-sim::Simulator::CeHandler replyOf(int n)
-{
-    return [n](const QByteArray &) {
-        QByteArray r;
-        for (int i = 0; i < n; ++i)
-            r.append(char(i + 1));
-        return r;
-    };
-}
-
 } // namespace
+
+using xw::test::replyOf;
 
 class TestCalkit : public QObject {
     Q_OBJECT

@@ -21,6 +21,8 @@
 #include "panels/common/calkit.h"
 #include "panels/common/panelregistry.h"
 #include "shell/module1.h"
+#include "support/collectorfixture.h"
+#include "support/replies.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -32,27 +34,10 @@ const QString kPoll24 = QStringLiteral("01 03 00 00 00 18 45 C0");
 const QString kPollDy1 = QStringLiteral("01 03 00 00 00 15 84 05");
 const QString kPollDy2 = QStringLiteral("01 03 00 24 00 0D C4 04");
 
-sim::Simulator::CeHandler replyOf(int n)
-{
-    return [n](const QByteArray &) {
-        QByteArray r;
-        for (int i = 0; i < n; ++i)
-            r.append(char(i + 1));
-        return r;
-    };
-}
-
-QString dumpOf(int n, bool before)
-{
-    QString s;
-    for (int i = 1; i <= n; ++i) {
-        const QString b = QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-        s += before ? QLatin1Char(' ') + b : b + QLatin1Char(' ');
-    }
-    return s;
-}
-
 } // namespace
+
+using xw::test::dumpOf;
+using xw::test::replyOf;
 
 class TestCollectorVariants : public QObject {
     Q_OBJECT
@@ -75,9 +60,7 @@ class TestCollectorVariants : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        setCalibrationTrailer(test::hexBytes("12 34"));
-        registerCollectorPanels();
+        test::prepareCollectorTests();
     }
 
     void init()
@@ -92,10 +75,7 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<PanelBase *>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::closePanels();
         Bus::instance().setTimeScale(1.0);
         fx.reset();
     }

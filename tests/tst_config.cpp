@@ -15,9 +15,11 @@
 #include "shell/frmsearch.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
+using xw::test::settle;
 using xw::test::SimFixture;
 
 class TestConfig : public QObject {
@@ -32,8 +34,6 @@ class TestConfig : public QObject {
         Q_ASSERT(dlg);
         return dlg;
     }
-    // Deferred deletions of closed windows run here.
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
     void init()
@@ -45,18 +45,13 @@ private slots:
         M1().modAddress = "1";
         M1().ModelCode = "QAFI31";
         M1().ModuleSelected = 1;
-        mainWin = std::make_unique<QWidget>();
-        WindowGate::instance().setMainWindow(mainWin.get());
+        mainWin = test::standInMainWindow();
     }
     void cleanup()
     {
         if (FrmConfig *dlg = FrmConfig::current())
             dlg->close();
-        if (frmSearch *s = frmSearch::current())
-            s->close();
-        settle();
-        WindowGate::instance().setMainWindow(nullptr);
-        mainWin.reset();
+        test::releaseMainWindow(mainWin);
         fx.reset();
     }
 

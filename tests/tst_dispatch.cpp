@@ -13,6 +13,7 @@
 #include "shell/dispatch.h"
 #include "shell/frmcomm.h"
 #include "shell/module1.h"
+#include "support/shellfixture.h"
 
 using namespace xw;
 
@@ -128,10 +129,7 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != frmComm::instance() && w->isVisible())
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::closeAllButMain();
         frmComm::destroyInstance();
     }
 

@@ -21,6 +21,8 @@
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/module1.h"
+#include "support/collectorfixture.h"
+#include "support/replies.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -30,26 +32,6 @@ namespace {
 
 const QString kPoll = QStringLiteral("01 03 00 00 00 18 45 C0");
 
-sim::Simulator::CeHandler replyOf(int n)
-{
-    return [n](const QByteArray &) {
-        QByteArray r;
-        for (int i = 0; i < n; ++i)
-            r.append(char(i + 1));
-        return r;
-    };
-}
-
-// The dump of replyOf(n), a blank after or before each byte.
-QString dumpOf(int n, bool before)
-{
-    QString s;
-    for (int i = 1; i <= n; ++i) {
-        const QString b = QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-        s += before ? QLatin1Char(' ') + b : b + QLatin1Char(' ');
-    }
-    return s;
-}
 
 QStringList debugControls()
 {
@@ -57,6 +39,9 @@ QStringList debugControls()
 }
 
 } // namespace
+
+using xw::test::dumpOf;
+using xw::test::replyOf;
 
 class TestDqafi3 : public QObject {
     Q_OBJECT
@@ -73,14 +58,6 @@ class TestDqafi3 : public QObject {
         return p;
     }
 
-    void closeAll()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<PanelBase *>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     QWidget *named(CollectorPanel *p, const QString &name)
     {
         return p->findChild<QWidget *>(name);
@@ -89,9 +66,7 @@ class TestDqafi3 : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        setCalibrationTrailer(test::hexBytes("12 34"));
-        registerCollectorPanels();
+        test::prepareCollectorTests();
     }
 
     void init()
@@ -104,7 +79,7 @@ private slots:
 
     void cleanup()
     {
-        closeAll();
+        test::closePanels();
         Bus::instance().setTimeScale(1.0);
         fx.reset();
     }

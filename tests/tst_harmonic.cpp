@@ -18,6 +18,8 @@
 #include "panels/common/panelregistry.h"
 #include "platform/paneltimer.h"
 #include "shell/module1.h"
+#include "support/acfixture.h"
+#include "support/replies.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -26,22 +28,6 @@ using xw::sim::Fault;
 Q_DECLARE_METATYPE(xw::AcPanel)
 
 namespace {
-
-QString dumpBefore(int from, int to)
-{
-    QString s;
-    for (int i = from; i <= to; ++i)
-        s += QStringLiteral(" %1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-    return s;
-}
-
-QByteArray counting(int n)
-{
-    QByteArray b;
-    for (int i = 1; i <= n; ++i)
-        b.append(char(i));
-    return b;
-}
 
 // Registers 0-31 and the harmonic block of a scripted module.
 void scriptModule(sim::Simulator &sim)
@@ -76,6 +62,9 @@ using Map = QList<std::pair<int, QString>>;
 
 } // namespace
 
+using xw::test::counting;
+using xw::test::dumpBefore;
+
 class TestHarmonic : public QObject {
     Q_OBJECT
 
@@ -104,26 +93,19 @@ private:
 void TestHarmonic::init()
 {
     fx = std::make_unique<test::SimFixture>();
-    QVERIFY2(fx->start(), qPrintable(fx->error()));
-    fx->sim.addModule(1);
-    M1().modAddress = QStringLiteral("1");
-    M1().Voltage = 220;
-    M1().Current = 5;
-    setCalibrationTrailer(QByteArray("\xA5\x5A", 2));
+    QVERIFY2(test::startAcModule(*fx), qPrintable(fx->error()));
 }
 
 void TestHarmonic::cleanup()
 {
     delete panel.data();
-    Bus::instance().setTimeScale(1.0);
-    setCalibrationTrailer(QByteArray(2, '\0'));
+    test::endAcModule();
     fx.reset();
 }
 
 AcCollector *TestHarmonic::open(AcPanel which)
 {
-    panel = new AcCollector(which);
-    panel->Timer1->setInterval(0); // ticks only when the test fires them
+    panel = test::openAcCollector(which);
     return panel;
 }
 

@@ -18,9 +18,11 @@
 #include "shell/frmoptions.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
+using xw::test::settle;
 using xw::test::SimFixture;
 
 namespace {
@@ -58,7 +60,6 @@ class TestOptions : public QObject {
         openOptionsDialog();
         return FrmOptions::current();
     }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     void module(const QString &model)
     {
         fx->sim.setIdentity(1, model, 500, 5, 3, 0, 0x0105);

@@ -16,9 +16,11 @@
 #include "shell/frmsearch.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
+using xw::test::settle;
 using xw::test::SimFixture;
 
 class TestProper : public QObject {
@@ -31,7 +33,6 @@ class TestProper : public QObject {
         openProperDialog();
         return FrmProper::current();
     }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static QString saved(const char *key)
     {
         return SettingsStore::get("XW", "Properties", key, "<none>");
@@ -55,18 +56,13 @@ private slots:
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         qputenv("XW_COM2", "/nonexistent/xw-test-port");
         qputenv("XW_COM3", fx->sim.slavePath().toLocal8Bit());
-        mainWin = std::make_unique<QWidget>();
-        WindowGate::instance().setMainWindow(mainWin.get());
+        mainWin = test::standInMainWindow();
     }
     void cleanup()
     {
         if (FrmProper *dlg = FrmProper::current())
             dlg->close();
-        if (frmSearch *s = frmSearch::current())
-            s->close();
-        settle();
-        WindowGate::instance().setMainWindow(nullptr);
-        mainWin.reset();
+        test::releaseMainWindow(mainWin);
         fx.reset();
         clearStore();
     }

@@ -16,6 +16,7 @@
 #include "shell/frmsearching.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -29,15 +30,6 @@ QStringList rowTexts(int i)
     if (!it)
         return {};
     return {it->text(0), it->text(1), it->text(2), it->text(3)};
-}
-
-void closeShellWindows()
-{
-    if (frmSearching *w = frmSearching::current())
-        w->close();
-    if (frmSearch *d = frmSearch::current())
-        d->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -86,7 +78,7 @@ private slots:
 
     void cleanup()
     {
-        closeShellWindows();
+        test::closeSearchWindows();
         fx.reset();
         frmComm::destroyInstance();
         M1().reset();

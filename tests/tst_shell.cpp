@@ -21,6 +21,7 @@
 #include "shell/frmsearching.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -30,15 +31,8 @@ namespace {
 
 void closeOtherWindows()
 {
-    if (frmSearching *w = frmSearching::current())
-        w->close();
-    if (frmSearch *d = frmSearch::current())
-        d->close();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != frmComm::instance() && w->isVisible())
-            w->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::closeSearchWindows();
+    test::closeAllButMain();
 }
 
 void clickRow(QTreeWidget *lv, int row)

@@ -19,6 +19,7 @@
 #include "shell/frmsearching.h"
 #include "shell/module1.h"
 #include "shell/windows.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -76,11 +77,7 @@ private slots:
     {
         if (PanelBase *p = shownPanel())
             p->close();
-        if (frmSearching *w = frmSearching::current())
-            w->close();
-        if (frmSearch *d = frmSearch::current())
-            d->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::closeSearchWindows();
         fx.reset();
         frmComm::destroyInstance();
         M1().reset();

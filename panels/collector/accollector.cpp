@@ -18,6 +18,7 @@
 #include "panels/common/energyclear.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelregistry.h"
+#include "platform/namedwidget.h"
 #include "platform/paneltimer.h"
 #include "shell/module1.h"
 
@@ -26,28 +27,6 @@ namespace xw {
 namespace {
 
 const QString kHint = QStringLiteral("根据产品标签在量程框中输入实际量程值");
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *l = new QLabel(caption, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-QLineEdit *makeBox(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    return e;
-}
 
 // The two trailer bytes as "00 00".
 QString trailerText()
@@ -71,19 +50,19 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
     buildValues(grid);
     valuesLayout->addWidget(grid);
     if (m_config.harmonicNote) {
-        Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("以上测量的谐波为每个通道的谐波总含量"), values);
+        Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("以上测量的谐波为每个通道的谐波总含量"), values);
         valuesLayout->addWidget(Label4);
     }
 
     auto *rangeRow = new QHBoxLayout;
-    Text3[0] = makeBox(QStringLiteral("Text3_0"), kHint, values);
+    Text3[0] = namedWidget<QLineEdit>(QStringLiteral("Text3_0"), kHint, values);
     Text3[0]->setReadOnly(true);
     Text3[0]->setVisible(m_config.hintShown);
     rangeRow->addWidget(Text3[0], 2);
     for (int i = 0; i < 2; ++i) {
-        Label3[i] = makeLabel(QStringLiteral("Label3_%1").arg(i),
+        Label3[i] = namedWidget<QLabel>(QStringLiteral("Label3_%1").arg(i),
                               i == 0 ? m_config.rangeLabelA : m_config.rangeLabelB, values);
-        Text1[i] = makeBox(QStringLiteral("Text1_%1").arg(i), QStringLiteral("10000"), values);
+        Text1[i] = namedWidget<QLineEdit>(QStringLiteral("Text1_%1").arg(i), QStringLiteral("10000"), values);
         rangeRow->addWidget(Label3[i]);
         rangeRow->addWidget(Text1[i]);
     }
@@ -97,11 +76,11 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
         buttonRow->addWidget(Check2);
     }
     if (m_config.hasEnergyClear && !m_config.energyClearDebugOnly) {
-        Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("电量清零"), values);
+        Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("电量清零"), values);
         buttonRow->addWidget(Command5);
     }
     if (m_config.debugUsable) {
-        Command4 = makeButton(QStringLiteral("Command4"), kPortCloseCaption, values);
+        Command4 = namedWidget<QPushButton>(QStringLiteral("Command4"), kPortCloseCaption, values);
         buttonRow->addWidget(Command4);
         m_portToggle = new PortToggle(Command4, PortToggleVariant::Plain, this);
     }
@@ -152,14 +131,14 @@ void AcCollector::buildValues(QWidget *host)
     for (const int box : m_config.boxes) {
         if (box <= 0)
             continue;
-        Text3[box] = makeBox(QStringLiteral("Text3_%1").arg(box), QString(), host);
+        Text3[box] = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(box), QString(), host);
     }
     int row = 0;
     for (const QList<int> &cells : m_config.rows) {
         int column = 0;
         for (const int box : cells) {
             if (box > 0 && Text3[box]) {
-                auto *label = makeLabel(QStringLiteral("LabText3_%1").arg(box), m_config.labels.value(box), host);
+                auto *label = namedWidget<QLabel>(QStringLiteral("LabText3_%1").arg(box), m_config.labels.value(box), host);
                 label->setBuddy(Text3[box]);
                 grid->addWidget(label, row, column);
                 grid->addWidget(Text3[box], row, column + 1);
@@ -179,12 +158,12 @@ void AcCollector::buildDebugControls()
     auto *layout = new QGridLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("调试命令发送框:"), box);
-    checkoutsendtxt = makeBox(QStringLiteral("checkoutsendtxt"), QStringLiteral("1"), box);
+    Label9 = namedWidget<QLabel>(QStringLiteral("Label9"), QStringLiteral("调试命令发送框:"), box);
+    checkoutsendtxt = namedWidget<QLineEdit>(QStringLiteral("checkoutsendtxt"), QStringLiteral("1"), box);
     layout->addWidget(Label9, 0, 0);
     layout->addWidget(checkoutsendtxt, 0, 1);
-    auto *phaseCaption = makeLabel(QString(), QStringLiteral("置初始相位值"), box);
-    Txt_Phase = makeBox(QStringLiteral("Txt_Phase"), QStringLiteral("20"), box);
+    auto *phaseCaption = namedWidget<QLabel>(QString(), QStringLiteral("置初始相位值"), box);
+    Txt_Phase = namedWidget<QLineEdit>(QStringLiteral("Txt_Phase"), QStringLiteral("20"), box);
     Check_Phase = new QCheckBox(QStringLiteral("相位手动"), box);
     Check_Phase->setObjectName(QStringLiteral("Check_Phase"));
     layout->addWidget(phaseCaption, 1, 0);
@@ -193,28 +172,28 @@ void AcCollector::buildDebugControls()
 
     QList<QPushButton *> buttons;
     if (harmonic24) {
-        comi = makeButton(QStringLiteral("comi"), QStringLiteral("零点调试1"), box);
-        Comv = makeButton(QStringLiteral("Comv"), QStringLiteral("额定置初值(不保存)"), box);
-        Command11 = makeButton(QStringLiteral("Command11"), QStringLiteral("所有额定值校正"), box);
-        comzbzj = makeButton(QStringLiteral("comzbzj"), QStringLiteral("额定值校正1-12路"), box);
-        Command10 = makeButton(QStringLiteral("Command10"), QStringLiteral("额定值校正13-24路"), box);
-        Comfzjz = makeButton(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"), box);
-        Command7 = makeButton(QStringLiteral("Command7"), QStringLiteral("置初始相位值"), box);
+        comi = namedWidget<QPushButton>(QStringLiteral("comi"), QStringLiteral("零点调试1"), box);
+        Comv = namedWidget<QPushButton>(QStringLiteral("Comv"), QStringLiteral("额定置初值(不保存)"), box);
+        Command11 = namedWidget<QPushButton>(QStringLiteral("Command11"), QStringLiteral("所有额定值校正"), box);
+        comzbzj = namedWidget<QPushButton>(QStringLiteral("comzbzj"), QStringLiteral("额定值校正1-12路"), box);
+        Command10 = namedWidget<QPushButton>(QStringLiteral("Command10"), QStringLiteral("额定值校正13-24路"), box);
+        Comfzjz = namedWidget<QPushButton>(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"), box);
+        Command7 = namedWidget<QPushButton>(QStringLiteral("Command7"), QStringLiteral("置初始相位值"), box);
         buttons << comi << Comv << Command11 << comzbzj << Command10 << Comfzjz << Command7;
     } else {
-        Comv = makeButton(QStringLiteral("Comv"), QStringLiteral("置初始相位值(不保存)"), box);
-        comzbzj = makeButton(QStringLiteral("comzbzj"), QStringLiteral("所有额定值校正"), box);
-        Comfzjz = makeButton(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"), box);
+        Comv = namedWidget<QPushButton>(QStringLiteral("Comv"), QStringLiteral("置初始相位值(不保存)"), box);
+        comzbzj = namedWidget<QPushButton>(QStringLiteral("comzbzj"), QStringLiteral("所有额定值校正"), box);
+        Comfzjz = namedWidget<QPushButton>(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"), box);
         buttons << Comv << comzbzj << Comfzjz;
         connect(Comv, &QPushButton::clicked, this, &AcCollector::Comv_Click);
         connect(comzbzj, &QPushButton::clicked, this, &AcCollector::comzbzj_Click);
         connect(Comfzjz, &QPushButton::clicked, this, &AcCollector::Comfzjz_Click);
     }
-    ComPhaseAngle = makeButton(QStringLiteral("ComPhaseAngle"), QStringLiteral("相位调试"), box);
+    ComPhaseAngle = namedWidget<QPushButton>(QStringLiteral("ComPhaseAngle"), QStringLiteral("相位调试"), box);
     ComPhaseAngle->setEnabled(false);
     buttons << ComPhaseAngle;
     if (m_config.hasEnergyClear && m_config.energyClearDebugOnly) {
-        Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("电量清零"), box);
+        Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("电量清零"), box);
         buttons << Command5;
     }
     for (int i = 0; i < buttons.size(); ++i)

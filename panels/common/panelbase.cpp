@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
@@ -593,7 +592,7 @@ void PanelBase::Option1_Click()
 void PanelBase::onPollTimer()
 {
     // A tick that falls due while any exchange runs or waits is skipped.
-    if (m_closing || m_depth > 0 || !Bus::instance().idle())
+    if (m_closing || m_exchanges.busy() || !Bus::instance().idle())
         return;
     Timer1_Timer();
 }
@@ -605,24 +604,7 @@ Reply PanelBase::exchange(Exchange ex)
         r.status = ReplyStatus::Cancelled;
         return r;
     }
-    ex.owner = this;
-    QPointer<PanelBase> self(this);
-    ++m_depth;
-    Reply r = Bus::instance().exchange(ex);
-    if (!self)
-        return r;
-    --m_depth;
-    if (m_closing && m_depth == 0)
-        scheduleDelete();
-    return r;
-}
-
-void PanelBase::scheduleDelete()
-{
-    if (m_deleteScheduled)
-        return;
-    m_deleteScheduled = true;
-    deleteLater();
+    return m_exchanges.exchange(ex);
 }
 
 void PanelBase::closeEvent(QCloseEvent *event)
@@ -640,8 +622,7 @@ void PanelBase::closeEvent(QCloseEvent *event)
     hide();
     // A handler of this panel still waiting for its reply keeps the panel
     // alive until its exchange returns (exchange() deletes it then).
-    if (m_depth == 0)
-        scheduleDelete();
+    m_exchanges.close();
 }
 
 } // namespace xw

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "bus/bus.h"
+#include "bus/exchangedepth.h"
 #include "panels/common/commonsprofile.h"
 #include "platform/paneltimer.h"
 
@@ -95,7 +96,7 @@ public:
     // check closing() and stop.
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
-    bool inExchange() const { return m_depth > 0; }
+    bool inExchange() const { return m_exchanges.busy(); }
 
     bool debugMode() const;
 
@@ -143,13 +144,11 @@ private:
     void buildDebugBox();
     void buildSwitch();
     void placeCommons();
-    void scheduleDelete();
     QWidget *m_debugButtons = nullptr, *m_switchGroup = nullptr;
     QVBoxLayout *m_debugLayout = nullptr;
-    bool m_deleteScheduled = false;
     CommonsProfile m_profile;
     QWidget *m_stopwatchGroup = nullptr, *m_countersGroup = nullptr;
-    int m_depth = 0;
+    ExchangeDepth m_exchanges{this}; // exchanges of this panel in flight
     bool m_closing = false;
 };
 

@@ -1,0 +1,52 @@
+#include "support/shellfixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "platform/windowgate.h"
+#include "shell/frmcomm.h"
+#include "shell/frmsearch.h"
+#include "shell/frmsearching.h"
+
+namespace xw::test {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void closeSearchWindows()
+{
+    if (frmSearching *w = frmSearching::current())
+        w->close();
+    if (frmSearch *d = frmSearch::current())
+        d->close();
+    settle();
+}
+
+void closeAllButMain()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != frmComm::instance() && w->isVisible())
+            w->close();
+    settle();
+}
+
+std::unique_ptr<QWidget> standInMainWindow()
+{
+    auto w = std::make_unique<QWidget>();
+    WindowGate::instance().setMainWindow(w.get());
+    return w;
+}
+
+void releaseMainWindow(std::unique_ptr<QWidget> &mainWin)
+{
+    if (frmSearch *s = frmSearch::current())
+        s->close();
+    settle();
+    WindowGate::instance().setMainWindow(nullptr);
+    mainWin.reset();
+}
+
+} // namespace xw::test

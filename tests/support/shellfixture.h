@@ -1,0 +1,25 @@
+#pragma once
+// Helpers of the tests that open the shell's dialogs.
+#include <QWidget>
+#include <memory>
+
+namespace xw::test {
+
+// Runs the deferred deletions of closed windows.
+void settle();
+
+// Closes the scan progress window and the search dialog if they are open and
+// runs the deferred deletions.
+void closeSearchWindows();
+// Closes every visible top-level window but the main window (frmComm) and
+// runs the deferred deletions.
+void closeAllButMain();
+
+// A stand-in main window, registered with WindowGate (the window a holding
+// dialog disables) until releaseMainWindow().
+std::unique_ptr<QWidget> standInMainWindow();
+// Closes the search dialog if one is open, runs the deferred deletions and
+// drops the stand-in main window. Close the dialog under test first.
+void releaseMainWindow(std::unique_ptr<QWidget> &mainWin);
+
+} // namespace xw::test
