@@ -40,14 +40,11 @@ void WindowGate::release(QWidget *window)
 
 bool WindowGate::eventFilter(QObject *watched, QEvent *event)
 {
-    // A holder that is closed or hidden by any means lets the main window go.
-    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
-        if (auto *w = qobject_cast<QWidget *>(watched); w && m_holders.contains(w)
-            && (event->type() == QEvent::Close || !w->isVisible())) {
-            // A Close event may still be ignored; Hide is final.
-            if (event->type() == QEvent::Hide)
-                release(w);
-        }
+    // A holder hidden by any means (closed, hidden, unloaded) lets the main
+    // window go. A Close event may still be ignored, so only Hide counts.
+    if (event->type() == QEvent::Hide) {
+        if (auto *w = qobject_cast<QWidget *>(watched); w && m_holders.contains(w))
+            release(w);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -57,14 +57,16 @@ QString frmSearch::baudText(const QString &settings)
 int frmSearch::scanAddress(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 3)
+    if (t.isEmpty())
         return -1;
     for (QChar c : t) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
     }
-    const int v = t.toInt();
-    return v <= 255 ? v : -1;
+    // Leading zeros are allowed ("010" is 10); a number too long for an int is out of range.
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return ok && v <= 255 ? v : -1;
 }
 
 frmSearch::frmSearch(bool holdMain)

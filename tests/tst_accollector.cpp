@@ -90,6 +90,7 @@ private slots:
     void ratedCancelled();
     void energyClearWaitsForThePollToEnd();
     void pollSkippedWhileEnergyClearWaits();
+    void pollGoesOnDuringEnergyClearQuestion();
     void energyClearDQAFA3();
     void portToggle();
     void registered();
@@ -390,9 +391,6 @@ void TestAcCollector::calibration_data()
     QTest::newRow("Comfzjz 24") << AcPanel::DQADE3 << "Comfzjz" << "24" << 4
                                 << hexSpaced(rawFrame(QByteArray::fromHex("01CE1A18A55A"))) << false
                                 << " 1 1A  =>24" + dumpBefore(1, 4) << "11";
-    QTest::newRow("Comfzjz 24.6") << AcPanel::DQADE3 << "Comfzjz" << "24.6" << 4
-                                  << hexSpaced(rawFrame(QByteArray::fromHex("01CE1A19A55A"))) << false
-                                  << " 1 1A  =>24.6" + dumpBefore(1, 4) << "11";
     QTest::newRow("DQAFA3 comzbzj") << AcPanel::DQAFA3 << "comzbzj" << "1" << 48 << rated << true
                                     << " 101 CE 1A 31 A5 5A =>" + dumpBefore(1, 25) + " 2路=>" + dumpBefore(26, 48) << "55";
     QTest::newRow("DQAFA3 Comfzjz 3") << AcPanel::DQAFA3 << "Comfzjz" << "3" << 4
@@ -436,8 +434,9 @@ void TestAcCollector::channelEntryRefused_data()
     QTest::addColumn<QString>("message"); // empty: nothing at all
     QTest::newRow("25") << "25" << "";
     QTest::newRow("30") << "30" << "";
-    QTest::newRow("abc") << "abc" << channelNotNumberText(0, 25);
-    QTest::newRow("-1") << "-1" << channelRangeText(0, 25);
+    QTest::newRow("24.6 rounds to 25") << "24.6" << channelRangeText(0, 24);
+    QTest::newRow("abc") << "abc" << channelNotNumberText(0, 24);
+    QTest::newRow("-1") << "-1" << channelRangeText(0, 24);
 }
 
 void TestAcCollector::channelEntryRefused()
@@ -506,6 +505,20 @@ void TestAcCollector::pollSkippedWhileEnergyClearWaits()
     QCOMPARE(panel->LabTX->text(), QStringLiteral("0"));
     panel->Timer1->fire();
     QCOMPARE(fx->sim.requests().size(), 3);
+}
+
+// The question of "电量清零" does not hold the poll up: a tick that falls due
+// while it is shown polls as usual, and the clear goes out after OK.
+void TestAcCollector::pollGoesOnDuringEnergyClearQuestion()
+{
+    open(AcPanel::DQADE3);
+    fx->dialogs->onShow = [&](const ScriptedDialogs::Shown &) { panel->Timer1->fire(); };
+    panel->Command5->click();
+    QCOMPARE(fx->requestsHex(), (QStringList{"01 03 00 00 00 1C 44 03", "01 03 00 1C 00 18 84 06",
+                                             "01 06 00 DF 00 00 B8 30"}));
+    QCOMPARE(panel->LabTX->text(), QStringLiteral("2"));
+    QCOMPARE(panel->debugText(), QStringLiteral(" 101 06 00 DF 00 00 => 01 06 00 DF 00 00 B8 30"));
+    QCOMPARE(panel->Labfhzj->text(), QStringLiteral("8"));
 }
 
 void TestAcCollector::energyClearDQAFA3()

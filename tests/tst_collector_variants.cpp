@@ -438,8 +438,10 @@ private slots:
         QTest::newRow("manual 48") << "48" << true << "65535" << "" << "" << "30 FF FF" << "";
         QTest::newRow("auto 25") << "25" << false << "" << "10000" << "0" << "" << channelRangeText(1, 24);
         QTest::newRow("auto 0") << "0" << false << "" << "10000" << "0" << "" << channelRangeText(1, 24);
-        QTest::newRow("manual 49") << "49" << true << "1" << "" << "" << "" << channelRangeText(1, 48);
-        QTest::newRow("manual 48.6") << "48.6" << true << "1" << "" << "" << "" << channelRangeText(1, 48);
+        QTest::newRow("manual 0") << "0" << true << "20" << "" << "" << "00 00 14" << "";
+        QTest::newRow("manual 49") << "49" << true << "1" << "" << "" << "" << channelRangeText(0, 48);
+        QTest::newRow("manual 48.6") << "48.6" << true << "1" << "" << "" << "" << channelRangeText(0, 48);
+        QTest::newRow("manual negative") << "-1" << true << "1" << "" << "" << "" << channelRangeText(0, 48);
         QTest::newRow("channel text") << "x" << false << "" << "10000" << "0" << "" << channelNotNumberText(1, 24);
         QTest::newRow("correction too large") << "30" << true << "65536" << "" << "" << "" << correctionRangeText();
         QTest::newRow("negative correction") << "30" << true << "-1" << "" << "" << "" << correctionRangeText();

@@ -97,6 +97,8 @@ private slots:
     void zeroIntervalNeverPolls();
     void counterSets_data();
     void counterSets();
+    void commonsCaptions_data();
+    void commonsCaptions();
     void debugBoxClearsAreIndependent();
     void debugBoxOwnClearAndGreyedButtons();
     void switchForms_data();
@@ -378,6 +380,42 @@ void TestCommons::counterSets()
     // Clearing the counters leaves the debug box alone.
     QCOMPARE(p.debugText(), QStringLiteral("reply"));
     QCOMPARE(p.Labfhzj->text(), QStringLiteral("7"));
+}
+
+void TestCommons::commonsCaptions_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("countersTitle");    // frame of the counters; empty: none of its own
+    QTest::addColumn<QStringList>("counterLabels"); // captions beside the counters
+    QTest::newRow("a") << "DQAFI3" << "通讯" << QStringList{"发送:", "通讯错误:"};
+    QTest::newRow("b1") << "DQADO4A" << "通讯" << QStringList{"发送:", "通讯错误:"};
+    QTest::newRow("c") << "DQABU4" << "" << QStringList{"收发:", "通讯错误次数："};
+    QTest::newRow("e") << "DQAKO" << "" << QStringList{"通讯次数：", "通讯错误："};
+}
+
+void TestCommons::commonsCaptions()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, countersTitle);
+    QFETCH(QStringList, counterLabels);
+    TestPanel p(panel);
+    QCOMPARE(p.Frame2->title(), QStringLiteral("定时器"));
+    QCOMPARE(p.Label19->text(), QStringLiteral("累积时间:"));
+    QCOMPARE(p.Check1->text(), QStringLiteral("发送周期"));
+    QCOMPARE(p.Label21->text(), QStringLiteral("毫秒"));
+    QCOMPARE(p.Frame3->title(), QStringLiteral("调试框"));
+    QCOMPARE(p.Label15->text(), QStringLiteral("调试返回值："));
+    QCOMPARE(p.Label8->text(), QStringLiteral("返回字节数:"));
+    QCOMPARE(p.Command2->text(), QStringLiteral("清空显示"));
+    QCOMPARE(p.Command6->text(), QStringLiteral("清除计数"));
+    auto *box = qobject_cast<QGroupBox *>(p.countersGroup());
+    QCOMPARE(box ? box->title() : QString(), countersTitle);
+    QStringList captions;
+    for (QLabel *l : p.countersGroup()->findChildren<QLabel *>()) {
+        if (l->objectName().isEmpty())
+            captions << l->text();
+    }
+    QCOMPARE(captions, counterLabels);
 }
 
 void TestCommons::debugBoxClearsAreIndependent()

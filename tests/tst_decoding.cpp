@@ -265,11 +265,17 @@ void TestDecoding::gainCheck_data()
     QTest::newRow("219.8") << "219.8" << "220" << noAnswers << "400EE8" << QStringList();
     QTest::newRow("value with text after it") << "219V" << "220" << noAnswers << "404AD0" << QStringList();
 
-    // Nothing can be computed from a value or rating that is not above 0.
+    // Nothing can be computed from a value or rating that is not above 0. A
+    // value of 0 or below is first a low signal like any other: its box comes
+    // first, and only Ignore meets the refusal.
     const QString notPositive = gaincheck::notPositiveText;
-    QTest::newRow("value 0") << "0" << "220" << noAnswers << "0" << QStringList{notPositive};
-    QTest::newRow("value not a number") << "abc" << "220" << noAnswers << "0" << QStringList{notPositive};
-    QTest::newRow("negative value") << "-219" << "220" << noAnswers << "0" << QStringList{notPositive};
+    QTest::newRow("value 0 abort") << "0" << "220" << QList<A>{A::Abort} << "0" << QStringList{low};
+    QTest::newRow("value 0 retry, ignore") << "0" << "220" << QList<A>{A::Retry, A::Ignore} << "0"
+                                           << QStringList{low, low, notPositive};
+    QTest::newRow("value not a number") << "abc" << "220" << QList<A>{A::Ignore} << "0"
+                                        << QStringList{low, notPositive};
+    QTest::newRow("negative value") << "-219" << "220" << QList<A>{A::Ignore} << "0"
+                                    << QStringList{low, notPositive};
     QTest::newRow("rating 0") << "0" << "0" << noAnswers << "0" << QStringList{notPositive};
     QTest::newRow("negative rating") << "219" << "-220" << noAnswers << "0" << QStringList{notPositive};
 

@@ -349,12 +349,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("24") << "24" << "01 CE 1A 18 12 34 E2 72" << "";
         QTest::newRow("24.5 rounds to 24") << "24.5" << "01 CE 1A 18 12 34 E2 72" << "";
-        QTest::newRow("24.6 rounds to 25") << "24.6" << "" << channelRangeText(1, 24);
-        QTest::newRow("25") << "25" << "" << channelRangeText(1, 24);
-        QTest::newRow("30") << "30" << "" << channelRangeText(1, 24);
-        QTest::newRow("0") << "0" << "" << channelRangeText(1, 24);
-        QTest::newRow("-1") << "-1" << "" << channelRangeText(1, 24);
-        QTest::newRow("abc") << "abc" << "" << channelNotNumberText(1, 24);
+        QTest::newRow("24.6 rounds to 25") << "24.6" << "" << channelRangeText(0, 24);
+        QTest::newRow("25") << "25" << "" << channelRangeText(0, 24);
+        QTest::newRow("30") << "30" << "" << channelRangeText(0, 24);
+        QTest::newRow("0") << "0" << hexSpaced(channelCalibrateFrame(1, 0)) << "";
+        QTest::newRow("0.4 rounds to 0") << "0.4" << hexSpaced(channelCalibrateFrame(1, 0)) << "";
+        QTest::newRow("-1") << "-1" << "" << channelRangeText(0, 24);
+        QTest::newRow("abc") << "abc" << "" << channelNotNumberText(0, 24);
     }
     void channelEntry()
     {

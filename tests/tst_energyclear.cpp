@@ -148,8 +148,13 @@ void TestEnergyClear::exchange()
     panel.setDebugText(QStringLiteral("old"));
     panel.setByteCount(3);
     fx->sim.setRegister(1, 0x00DF, 0x1234);
+    bool pollOffDuringBox = false; // H: the poll stays stopped while its report is shown
+    fx->dialogs->onShow = [&](const ScriptedDialogs::Shown &) { pollOffDuringBox = !panel.Timer1->isEnabled(); };
 
     QCOMPARE(runEnergyClear(panel, variant), EnergyClearOutcome::Replied);
+    if (variant == EnergyClearVariant::H)
+        QVERIFY(pollOffDuringBox);
+    QVERIFY(panel.Timer1->isEnabled());
 
     QCOMPARE(fx->requestsHex(), QStringList{frame});
     QStringList asked;
@@ -206,10 +211,11 @@ void TestEnergyClear::shortOrMissingReply_data()
     QTest::addColumn<bool>("silent"); // no reply at all, else a one-byte reply
     QTest::addColumn<QString>("text4");
     QTest::addColumn<QString>("labfhzj");
-    QTest::newRow("A silent") << EnergyClearVariant::A << true << " 101 06 00 DF 00 00 =>" << "3";
-    QTest::newRow("B one byte") << EnergyClearVariant::B << false << " 110 E0 00 01 02 00 00=>" << "3";
-    QTest::newRow("C silent") << EnergyClearVariant::C << true << "" << "0";
-    QTest::newRow("F one byte") << EnergyClearVariant::F << false << "01" << "1";
+    QTest::addColumn<bool>("longLimit"); // 16 s (A, B), else 0.5 s
+    QTest::newRow("A silent") << EnergyClearVariant::A << true << " 101 06 00 DF 00 00 =>" << "3" << true;
+    QTest::newRow("B one byte") << EnergyClearVariant::B << false << " 110 E0 00 01 02 00 00=>" << "3" << true;
+    QTest::newRow("C silent") << EnergyClearVariant::C << true << "" << "0" << false;
+    QTest::newRow("F one byte") << EnergyClearVariant::F << false << "01" << "1" << false;
 }
 
 void TestEnergyClear::shortOrMissingReply()
@@ -218,13 +224,20 @@ void TestEnergyClear::shortOrMissingReply()
     QFETCH(bool, silent);
     QFETCH(QString, text4);
     QFETCH(QString, labfhzj);
-    Bus::instance().setTimeScale(0.02); // 16 s -> 0.32 s
+    QFETCH(bool, longLimit);
+    Bus::instance().setTimeScale(0.02); // 16 s -> 0.32 s, 0.5 s -> 10 ms
     BarePanel panel;
     panel.setDebugText(QStringLiteral("old"));
     panel.setByteCount(3);
     fx->sim.pushFault(silent ? Fault::silence() : Fault::shortReply(1));
 
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(runEnergyClear(panel, variant), EnergyClearOutcome::NoReply);
+    if (longLimit)
+        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+    else
+        QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(fx->sim.requests().size(), 1);
     QCOMPARE(panel.debugText(), text4);
@@ -251,8 +264,11 @@ void TestEnergyClear::variantHReport()
     panel.setDebugText(QStringLiteral("old"));
     const Fault faults[] = {Fault::shortReply(5), Fault::badCrc(), Fault::exception(2), Fault::silence()};
     fx->sim.pushFault(faults[fault]);
+    bool pollOffDuringBox = false;
+    fx->dialogs->onShow = [&](const ScriptedDialogs::Shown &) { pollOffDuringBox = !panel.Timer1->isEnabled(); };
 
     QCOMPARE(runEnergyClear(panel, EnergyClearVariant::H), EnergyClearOutcome::NoReply);
+    QVERIFY(pollOffDuringBox);
 
     QCOMPARE(fx->dialogs->shown.size(), 1);
     QCOMPARE(fx->dialogs->shown.first().text, kEnergyClearFailed);

@@ -300,6 +300,40 @@ private slots:
         QCOMPARE(fx->sim.requests().size(), 1);
     }
 
+    // Every row of the panels' range-write table.
+    void rangeProfileRows_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<int>("reg");      // with UPProduct 1
+        QTest::addColumn<bool>("deferred"); // also: the reply dumped
+        QTest::addColumn<bool>("li4");      // no range update, label, poll stopped, port reopened, 1 s, exactly 8
+        for (const char *p : {"DQAMO3", "DQABU4", "DQAFYT", "DQABY3H", "DQALO3", "DQAKO", "DQAKOH"})
+            QTest::newRow(p) << QString(p) << 0x00F3 << false << false;
+        QTest::newRow("DQAGA") << "DQAGA" << 0x00F3 << true << false;
+        QTest::newRow("DQANI") << "DQANI" << 0x00F3 << true << false;
+        QTest::newRow("DQADA4") << "DQADA4" << 0x0053 << false << false;
+        QTest::newRow("DQADI") << "DQADI" << 0x0053 << false << false;
+        QTest::newRow("DQALI4") << "DQALI4" << 0x0053 << false << true;
+    }
+    void rangeProfileRows()
+    {
+        QFETCH(QString, panel);
+        QFETCH(int, reg);
+        QFETCH(bool, deferred);
+        QFETCH(bool, li4);
+        M1().UPProduct = 1;
+        const RangeWriteProfile p = RangeWriteProfile::forPanel(panel);
+        QCOMPARE(RangeWrite(p).startRegister(), reg);
+        QCOMPARE(p.deferred, deferred);
+        QCOMPARE(p.dumpReply, deferred);
+        QCOMPARE(p.updateRanges, !li4);
+        QCOMPARE(p.report == RangeWriteProfile::Report::Label, li4);
+        QCOMPARE(p.stopsPoll, li4);
+        QCOMPARE(p.reopensPort, li4);
+        QCOMPARE(p.timeoutMs, li4 ? 1000 : 200);
+        QCOMPARE(p.judgement, li4 ? Judgement::Exact : Judgement::AtLeastN);
+    }
+
     // --- response time ---
 
     void responseWrite_data()
@@ -376,7 +410,12 @@ private slots:
         QTest::addColumn<QString>("frame");
         QTest::newRow("QAFY three-wire") << "QAFY34" << 3 << "01 10 00 55 00 03 06 51 41 46 4F 33 34 F5 E7";
         QTest::newRow("QABU four-wire") << "QABU34" << 2 << "01 10 00 55 00 03 06 51 41 46 59 33 34 14 23";
-        QTest::newRow("QANE fixed") << "QANE31" << 0 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
+        // The wireless families write their own code, whatever wiring is ticked.
+        QTest::newRow("QANE four-wire") << "QANE31" << 2 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
+        QTest::newRow("QANE three-wire") << "QANE31" << 3 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
+        QTest::newRow("QANE none") << "QANE31" << 0 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
+        QTest::newRow("QANA four-wire")
+            << "QANA31" << 2 << hexSpaced(rawFrame(test::hexBytes("01 10 00 55 00 03 06 51 41 4E 41 33 34")));
     }
     void wiring()
     {

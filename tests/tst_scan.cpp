@@ -98,6 +98,11 @@ private slots:
         QCOMPARE(main->LV->topLevelItemCount(), 0); // the confirmation cleared the list
         QVERIFY(w->Label1->text().contains(QStringLiteral("串  口： 1")));
         QVERIFY(w->Label1->text().contains(QStringLiteral("波特率：9600")));
+        QCOMPARE(w->Label1->text(), QStringLiteral("\n        串  口： 1\n\n        波特率：9600"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("搜索模块...."));
+        QCOMPARE(w->Label2->text(), QStringLiteral("扫描地址："));
+        QCOMPARE(w->Command1->text(), QStringLiteral("停止"));
+        QCOMPARE(w->Timer1->interval(), 100);
         QVERIFY(!w->Label4->isVisible());
 
         w->Timer1->fire(); // address 0: silence
@@ -264,6 +269,19 @@ private slots:
         QVERIFY(frmComm::instance()->isEnabled());
     }
 
+    void rangeWithLeadingZeros()
+    {
+        // Whole numbers written with leading zeros are the numbers themselves.
+        fx->sim.setIdentity(1, QStringLiteral("QAFI31"), 500, 5);
+        frmSearching *w = beginScan(QStringLiteral("0001"), QStringLiteral("0002"));
+        QVERIFY(w);
+        QCOMPARE(M1().SearchFrom, QStringLiteral("1"));
+        QCOMPARE(M1().SearchTo, QStringLiteral("2"));
+        QCOMPARE(runScan(w), 2);
+        QCOMPARE(rowTexts(0), (QStringList{"1(01H)", "QAFI31", "500V", "5A"}));
+        QVERIFY(fx->dialogs->shown.isEmpty());
+    }
+
     void singleAddressProbesOnce()
     {
         frmSearching *w = beginScan(QStringLiteral("5"), QStringLiteral("5"));
@@ -365,6 +383,7 @@ private slots:
         QTest::newRow("not a number") << "abc" << "3";
         QTest::newRow("empty") << "" << "3";
         QTest::newRow("fraction") << "1.5" << "3";
+        QTest::newRow("too long for a number") << "0" << "99999999999";
     }
 
     void invalidRangeStartsNothing()

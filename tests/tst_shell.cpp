@@ -2,6 +2,7 @@
 // of the toolbar and menus, the scan dialog's load, the program's exit (also in
 // the middle of an exchange), the lost-port report and the windows' layout.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -181,6 +184,100 @@ private slots:
         QFETCH(QString, settings);
         QFETCH(QString, baud);
         QCOMPARE(frmSearch::baudText(settings), baud);
+    }
+
+    // Every control of the scan dialog as its load leaves it, with a port
+    // other than the first, at 19200 baud.
+    void scanDialogTextsAtLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label2_0") << "Label2_0" << "串  口：";
+        QTest::newRow("Label2_1") << "Label2_1" << "波特率：";
+        QTest::newRow("Label2_2 port") << "Label2_2" << "7";
+        QTest::newRow("Label2_3 baud") << "Label2_3" << "19200";
+        QTest::newRow("Label2_5") << "Label2_5" << "搜索地址范围从";
+        QTest::newRow("Text2") << "Text2" << "0";
+        QTest::newRow("Label3") << "Label3" << "到";
+        QTest::newRow("Text1") << "Text1" << "250";
+        QTest::newRow("CheckUP") << "CheckUP" << "QAKY*系列/QABA4/QAGI4/QADO8/QABY8/QABE*型QAME*系列";
+        QTest::newRow("dianchi") << "dianchi" << "QALA3/QALE3系列电池巡检仪";
+        QTest::newRow("Label1")
+            << "Label1"
+            << "搜索联网的模块,如果要改变串口和波特率,按取消键返回测试程序窗口，进行重新设置! "
+               "如果是多功能功率型产品注意选取下例复选框中的型号。";
+        QTest::newRow("Label4") << "Label4" << "请先选择电脑上正确的COM口，否则会报错！";
+        QTest::newRow("Label5") << "Label5" << "根据产品型号进行勾选，没显示默认不勾选";
+        QTest::newRow("OK") << "OK" << "确定";
+        QTest::newRow("Cancel") << "Cancel" << "取消";
+    }
+
+    void scanDialogTextsAtLoad()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        SerialPort &port = Bus::instance().port();
+        QVERIFY(!port.portOpen());
+        // Port 7 on a device that exists; the first port and its settings
+        // come back however the case ends.
+        struct Restore {
+            SerialPort &port;
+            ~Restore()
+            {
+                qputenv("XW_COM1", "/dev/null");
+                port.setCommPort(1);
+                port.setSettings(QStringLiteral("9600,n,8,1"));
+                qunsetenv("XW_COM1");
+                qunsetenv("XW_COM7");
+            }
+        } restore{port};
+        qputenv("XW_COM7", "/dev/null");
+        QVERIFY(port.setCommPort(7));
+        QVERIFY(port.setSettings(QStringLiteral("19200,e,8,2")));
+        showSearchDialog();
+        frmSearch *d = frmSearch::current();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("搜索"));
+        auto *w = d->findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        QString shown;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            shown = l->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            shown = e->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            shown = b->text();
+        QCOMPARE(shown, text);
+        QVERIFY(!d->CheckUP->isChecked());
+        QVERIFY(!d->dianchi->isChecked());
+    }
+
+    void menuEntries()
+    {
+        frmComm *main = frmComm::instance();
+        QStringList menus;
+        for (QAction *m : main->menuBar->actions()) {
+            QVERIFY(m->menu());
+            QStringList entries;
+            for (QAction *a : m->menu()->actions())
+                entries << a->text();
+            menus << m->text() + QStringLiteral(": ") + entries.join(QStringLiteral(" | "));
+        }
+        QCOMPARE(menus, (QStringList{
+                            QStringLiteral("文件(&F): 退出(&x)"),
+                            QStringLiteral("配置操作(&C): 串口通讯设置(&C) | 地址设置(&A) | 搜索(&S) | 测试(&D)"),
+                            QStringLiteral("帮助(&H): 使用说明(C) | 联系我们(&A)")}));
+
+        // "地址设置(&A)" and "使用说明(C)" do nothing, with or without a selection.
+        selectRow(1, QStringLiteral("QAFI31"), 500, 5);
+        const int windows = QApplication::topLevelWidgets().size();
+        main->mnuAddress->trigger();
+        main->mnuHelp->trigger();
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QVERIFY(dialogs->shown.isEmpty());
+        QCOMPARE(M1().ModuleSelected, 1);
+        QCOMPARE(exits, 0);
+        QVERIFY(main->isEnabled());
     }
 
     void scanDialogLoadTicksBoxes()

@@ -352,7 +352,18 @@ void AcCollector::runPending()
 
 void AcCollector::Command5_Click()
 {
-    runCommand([this] { runEnergyClear(*this, m_config.energyClear); });
+    // The question comes at once, and the poll goes on while it is shown; only
+    // the exchange waits for a running one of this panel to end.
+    std::uint8_t address = 0;
+    if (!M1().address(&address))
+        return;
+    if (energyClearRecipe(m_config.energyClear).confirm) {
+        QPointer<AcCollector> self(this);
+        const bool ok = ratedConfirm(this);
+        if (!self || closing() || !ok)
+            return;
+    }
+    runCommand([this] { runEnergyClear(*this, m_config.energyClear, true); });
 }
 
 void AcCollector::Comv_Click()
@@ -418,7 +429,8 @@ void AcCollector::channelCalibrate()
     // Channels from 25 up are not this module's: the click does nothing.
     if (const std::optional<double> typed = strictNumber(text); typed && *typed >= 25)
         return;
-    const std::optional<int> channel = checkedChannel(text, 0, 25, this);
+    // Checked after rounding, so "24.6" is not sent as channel 25.
+    const std::optional<int> channel = checkedChannel(text, 0, 24, this);
     if (!channel)
         return;
     CalibrationCommand cal;

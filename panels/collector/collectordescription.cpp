@@ -240,12 +240,15 @@ std::optional<CorrectionBytes> channelCorrection(const CorrectionRequest &reques
             *refusal = text;
         return std::nullopt;
     };
+    // The manual mode sends any code below 49, 0 included; the automatic mode
+    // needs a channel with a value box.
+    const int minChannel = request.manual ? 0 : 1;
     const int maxChannel = request.manual ? kCorrectionManualMax : kCorrectionAutoMax;
     if (!strictNumber(request.entry))
-        return refuse(channelNotNumberText(1, maxChannel));
-    const auto channel = roundedInRange(request.entry, 1, maxChannel);
+        return refuse(channelNotNumberText(minChannel, maxChannel));
+    const auto channel = roundedInRange(request.entry, minChannel, maxChannel);
     if (!channel)
-        return refuse(channelRangeText(1, maxChannel));
+        return refuse(channelRangeText(minChannel, maxChannel));
     const int n = int(*channel);
 
     CorrectionBytes bytes;

@@ -157,7 +157,7 @@ struct CorrectionRequest {
 };
 
 // Channel limits of the correction: the buttons type 1 to 24, which the
-// automatic mode turns into 25 to 48 itself; the manual mode may type 1 to 48.
+// automatic mode turns into 25 to 48 itself; the manual mode may type 0 to 48.
 inline constexpr int kCorrectionAutoMax = 24;
 inline constexpr int kCorrectionManualMax = 48;
 

@@ -377,9 +377,9 @@ void CollectorPanel::Comfzjz_Click()
         channelCorrection();
         return;
     }
-    // The channel is rounded first and then checked against the panel's channels.
+    // The channel is rounded first and then checked: 0 to 24 go to the module.
     const QString text = checkoutsendtxt->text();
-    const auto channel = checkedChannel(text, 1, 24, this);
+    const auto channel = checkedChannel(text, 0, 24, this);
     if (!channel)
         return;
     std::uint8_t a = 0;

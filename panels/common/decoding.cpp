@@ -194,11 +194,13 @@ QString VItoverifyhex(const QString &VIvalue, const QString &VRating, QWidget *p
     const double v = numericValue(VIvalue);
     const double r = numericValue(VRating);
 
-    if (!(v > 0.0) || !(r > 0.0)) {
-        showMessage(gaincheck::notPositiveText, gaincheck::title, Dialogs::Icon::Information,
-                    Dialogs::Buttons::Ok, parent);
+    auto refuse = [&](const QString &text) {
+        showMessage(text, gaincheck::title, Dialogs::Icon::Information, Dialogs::Buttons::Ok, parent);
         return zero;
-    }
+    };
+    // Without a rating above 0 there is nothing to compare with.
+    if (!(r > 0.0))
+        return refuse(gaincheck::notPositiveText);
 
     for (;;) {
         QString warning;
@@ -222,13 +224,14 @@ QString VItoverifyhex(const QString &VIvalue, const QString &VRating, QWidget *p
         return zero; // Abort, or the box closed otherwise
     }
 
+    // A value of 0 or below (no signal) has been warned about as too low;
+    // going on with it gives no factor.
+    if (!(v > 0.0))
+        return refuse(gaincheck::notPositiveText);
     const double factor = std::floor(r / v * 4194304.0);
     // A factor the calibration frame can carry has exactly six digits.
-    if (!(factor >= double(0x100000) && factor <= double(0xFFFFFF))) {
-        showMessage(gaincheck::outOfRangeText, gaincheck::title, Dialogs::Icon::Information,
-                    Dialogs::Buttons::Ok, parent);
-        return zero;
-    }
+    if (!(factor >= double(0x100000) && factor <= double(0xFFFFFF)))
+        return refuse(gaincheck::outOfRangeText);
     return hexText(std::uint32_t(factor));
 }
 

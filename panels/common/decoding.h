@@ -103,9 +103,10 @@ std::uint32_t value32Register(const QStringList &texts, int reg);
 // strictly within 0.9993..1.0007 x rating it tells "满量程无需校正,在0.2级精度范围内"
 // and gives "0". Otherwise the factor rating / value x 2^22 (integer part) as
 // upper-case hexadecimal text ("400000" is a gain of 1).
-// "0" also when value or rating is not above 0, or when the factor does not
-// have exactly six hexadecimal digits; both are told in a box and nothing is
-// to be sent.
+// "0" also when the rating is not above 0 (told at once), when the value is
+// not above 0 (told after the low-signal box was answered Ignore), or when the
+// factor does not have exactly six hexadecimal digits; each is told in a box
+// and nothing is to be sent.
 QString VItoverifyhex(const QString &VIvalue, const QString &VRating, QWidget *parent = nullptr);
 
 // The messages of the gain check.

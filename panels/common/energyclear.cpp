@@ -66,13 +66,13 @@ QByteArray energyClearFrame(EnergyClearVariant variant, std::uint8_t address)
     return QByteArray();
 }
 
-EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant)
+EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, bool confirmed)
 {
     const EnergyClearRecipe recipe = energyClearRecipe(variant);
     std::uint8_t address = 0;
     if (!M1().address(&address))
         return EnergyClearOutcome::NotSent;
-    if (recipe.confirm && !ratedConfirm(&panel))
+    if (recipe.confirm && !confirmed && !ratedConfirm(&panel))
         return EnergyClearOutcome::NotSent;
 
     QPointer<PanelBase> guard(&panel);
@@ -96,14 +96,19 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant)
     if (!guard || panel.closing())
         return EnergyClearOutcome::NoReply;
 
-    if (recipe.stopsPoll) {
-        // A mode switch made during the wait has already set the timer as the
-        // new mode wants it; otherwise the poll goes back to what it was.
-        if (panel.debugMode() == wasDebug)
-            panel.Timer1->setEnabled(wasPolling);
-    }
-    if (recipe.reopensPort && !Bus::instance().port().portOpen())
-        Bus::instance().port().setPortOpen(true);
+    const auto resume = [&] {
+        if (recipe.stopsPoll) {
+            // A mode switch made during the wait has already set the timer as
+            // the new mode wants it; otherwise the poll goes back to what it was.
+            if (panel.debugMode() == wasDebug)
+                panel.Timer1->setEnabled(wasPolling);
+        }
+        if (recipe.reopensPort && !Bus::instance().port().portOpen())
+            Bus::instance().port().setPortOpen(true);
+    };
+    // H keeps the poll stopped until its report has been read.
+    if (!recipe.judged)
+        resume();
 
     const QByteArray &bytes = reply.bytes;
     const int n = int(bytes.size());
@@ -116,9 +121,10 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant)
             panel.aa = calibrationDump(bytes, recipe.shown, BlankSide::Before);
         showMessage(ok ? kEnergyClearOk : kEnergyClearFailed, ok ? QStringLiteral("成功!") : QStringLiteral("失败!"),
                     ok ? Dialogs::Icon::Information : Dialogs::Icon::Critical, Dialogs::Buttons::Ok, &panel);
-        if (!guard)
+        if (!guard || panel.closing())
             return ok ? EnergyClearOutcome::Replied : EnergyClearOutcome::NoReply;
         panel.setDebugText(panel.aa);
+        resume();
         return ok ? EnergyClearOutcome::Replied : EnergyClearOutcome::NoReply;
     }
 

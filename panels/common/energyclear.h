@@ -14,7 +14,8 @@
 //   F  as C with register 0x0080, 6 bytes awaited and shown.
 //   G  as C with register 0x0080.
 //   H  function 16, eight registers from 0x0010; run from the poll tick
-//      (deferred); the reply is judged and reported with a message box.
+//      (deferred); the reply is judged and reported with a message box, and
+//      the poll stays stopped until that box has been closed.
 //
 // A variant that stops the poll puts the poll timer back as it was before the
 // exchange (a mode switch made during the wait decides instead), so it never
@@ -58,7 +59,8 @@ enum class EnergyClearOutcome {
 };
 
 // Runs one energy clear for the panel's module (modAddress): question, request,
-// wait, Labfhzj and Text4 as the variant says.
-EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant);
+// wait, Labfhzj and Text4 as the variant says. `confirmed`: the caller has
+// already asked the question and had OK (it is not asked again).
+EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, bool confirmed = false);
 
 } // namespace xw

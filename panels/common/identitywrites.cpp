@@ -110,6 +110,7 @@ RangeWriteProfile RangeWriteProfile::forPanel(const QString &panel)
         p.updateRanges = false;
         p.report = Report::Label;
         p.stopsPoll = true;
+        p.reopensPort = true;
         p.timeoutMs = 1000;
         p.judgement = Judgement::Exact;
     }
@@ -283,7 +284,7 @@ WiringFamily wiringFamily(const QString &modelBox)
         || f == QLatin1String("QABU"))
         return WiringFamily::ThreePhase;
     if (f == QLatin1String("QANE") || f == QLatin1String("QANA"))
-        return WiringFamily::Fixed;
+        return WiringFamily::Wireless;
     return WiringFamily::None;
 }
 
@@ -297,9 +298,10 @@ std::optional<QString> wiringCode(const QString &modelBox, Wiring wiring)
         if (wiring == Wiring::ThreeWire)
             return first + QStringLiteral("AFO34");
         return std::nullopt;
-    case WiringFamily::Fixed:
-        return first + (modelBox.mid(1, 3) == QLatin1String("ANE") ? QStringLiteral("ANE34")
-                                                                   : QStringLiteral("ANA34"));
+    case WiringFamily::Wireless:
+        // The wireless families keep their own code whatever wiring is ticked.
+        return first + (modelBox.left(4) == QLatin1String("QANA") ? QStringLiteral("ANA34")
+                                                                  : QStringLiteral("ANE34"));
     case WiringFamily::None:
         break;
     }

@@ -90,6 +90,7 @@ struct RangeWriteProfile {
     bool deferred = false;                // the button only requests; the next poll tick sends
     bool dumpReply = false;               // a good reply's first 8 bytes go to the debug box
     bool stopsPoll = false;               // the panel stops its poll around the write
+    bool reopensPort = false;             // after the write the panel opens the port if it is closed
     int timeoutMs = 200;
     Judgement judgement = Judgement::AtLeastN; // of 8 bytes
 
@@ -171,12 +172,12 @@ private:
 };
 
 // The code of the wiring write for a model-code box text: for QAFY, QAFO, QABY
-// and QABU "QAFY34" with three-phase four-wire (fourWire) and "QAFO34" with
-// three-phase three-wire; for QANE and QANA "QANE34" and "QANA34". The first
-// character comes from the box. nullopt when the text belongs to none of
-// these families, or when a QAFY-type family has no wiring chosen.
+// and QABU "QAFY34" with three-phase four-wire and "QAFO34" with three-phase
+// three-wire; for QANE and QANA likewise "QANE34" with four-wire and "QANA34"
+// with three-wire. The first character comes from the box. nullopt when the
+// text belongs to none of these families, or when no wiring is chosen.
 enum class Wiring { None, FourWire, ThreeWire };
-enum class WiringFamily { None, ThreePhase /* QAFY QAFO QABY QABU */, Fixed /* QANE QANA */ };
+enum class WiringFamily { None, ThreePhase /* QAFY QAFO QABY QABU */, Wireless /* QANE QANA */ };
 WiringFamily wiringFamily(const QString &modelBox);
 std::optional<QString> wiringCode(const QString &modelBox, Wiring wiring);
 
