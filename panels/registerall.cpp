@@ -2,11 +2,28 @@
 
 namespace xw {
 
-// Each panel family adds its registration function here.
+void registerAcCollectorPanels();
+void registerCollectorPanels();
+void registerPower12Panels();
+void registerDcPowerPanels();
+void registerThreePhasePanels();
+void registerMeterPanels();
+void registerDcPanels();
+void registerTemperaturePanels();
+void registerSpecialPanels();
+
+// Each panel family registers its panels here.
 void registerAllPanels()
 {
-    void registerAcCollectorPanels(); registerAcCollectorPanels();
-    void registerCollectorPanels(); registerCollectorPanels();
+    registerAcCollectorPanels();
+    registerCollectorPanels();
+    registerPower12Panels();
+    registerDcPowerPanels();
+    registerThreePhasePanels();
+    registerMeterPanels();
+    registerDcPanels();
+    registerTemperaturePanels();
+    registerSpecialPanels();
 }
 
 } // namespace xw

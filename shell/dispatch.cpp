@@ -5,7 +5,7 @@
 #include "panels/common/panelregistry.h"
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 
 namespace xw {

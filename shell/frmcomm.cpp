@@ -22,7 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
 #include "shell/dispatch.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 
 namespace xw {

@@ -21,7 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
 #include "shell/dialoglayout.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 
 namespace xw {

@@ -16,7 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/namedwidget.h"
 #include "shell/dialoglayout.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 
 namespace xw {

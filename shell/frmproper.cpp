@@ -18,7 +18,7 @@
 #include "platform/settingsstore.h"
 #include "shell/frmsearch.h"
 #include "shell/dialoglayout.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 
 namespace xw {

@@ -16,7 +16,7 @@
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearching.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 
 namespace xw {

@@ -13,7 +13,7 @@
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw {
 

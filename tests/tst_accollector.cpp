@@ -17,7 +17,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/panelregistry.h"
 #include "platform/paneltimer.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "support/acfixture.h"
 #include "support/replies.h"
 #include "support/simfixture.h"

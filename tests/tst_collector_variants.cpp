@@ -20,7 +20,7 @@
 #include "panels/collector/registercollector.h"
 #include "panels/common/calkit.h"
 #include "panels/common/panelregistry.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "support/collectorfixture.h"
 #include "support/replies.h"
 #include "support/simfixture.h"

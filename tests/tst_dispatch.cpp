@@ -12,7 +12,7 @@
 #include "platform/windowgate.h"
 #include "shell/dispatch.h"
 #include "shell/frmcomm.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "support/shellfixture.h"
 
 using namespace xw;

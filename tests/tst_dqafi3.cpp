@@ -20,7 +20,7 @@
 #include "panels/common/panelregistry.h"
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "support/collectorfixture.h"
 #include "support/replies.h"
 #include "support/simfixture.h"

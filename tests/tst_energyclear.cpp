@@ -11,7 +11,7 @@
 #include "panels/common/energyclear.h"
 #include "panels/common/panelbase.h"
 #include "platform/paneltimer.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "support/simfixture.h"
 
 using namespace xw;

@@ -16,7 +16,7 @@
 #include "panels/common/identitywrites.h"
 #include "panels/common/panelbase.h"
 #include "shell/frmoptions.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"

@@ -14,7 +14,7 @@
 #include "platform/windowgate.h"
 #include "shell/frmproper.h"
 #include "shell/frmsearch.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"

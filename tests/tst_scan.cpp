@@ -14,7 +14,7 @@
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"
 #include "shell/frmsearching.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 #include "shell/windows.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"

@@ -20,7 +20,7 @@
 #include "panels/common/panelregistry.h"
 #include "platform/namedwidget.h"
 #include "platform/paneltimer.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw {
 

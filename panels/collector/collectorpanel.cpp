@@ -18,7 +18,7 @@
 #include "panels/common/decoding.h"
 #include "panels/common/identitywrites.h"
 #include "platform/dialogs.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw::collector {
 

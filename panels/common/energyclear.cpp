@@ -8,7 +8,7 @@
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
 #include "platform/dialogs.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw {
 

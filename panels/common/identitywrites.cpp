@@ -5,7 +5,7 @@
 
 #include "bus/frame.h"
 #include "panels/common/numbers.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw {
 

@@ -2,7 +2,7 @@
 
 #include "bus/bus.h"
 #include "panels/common/calkit.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw::test {
 

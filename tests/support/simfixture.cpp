@@ -4,7 +4,7 @@
 
 #include "bus/bus.h"
 #include "bus/frame.h"
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw::test {
 

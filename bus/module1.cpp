@@ -1,4 +1,4 @@
-#include "shell/module1.h"
+#include "bus/module1.h"
 
 namespace xw {
 

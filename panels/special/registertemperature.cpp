@@ -1,0 +1,10 @@
+#include "panels/common/panelregistry.h"
+
+namespace xw {
+
+// Registers this family's panels with the dispatch registry.
+void registerTemperaturePanels()
+{
+}
+
+} // namespace xw
