@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -597,6 +599,21 @@ void PanelBase::onPollTimer()
     Timer1_Timer();
 }
 
+bool PanelBase::livePause(int ms)
+{
+    if (m_closing)
+        return false;
+    {
+        ExchangeDepth::Scope scope(m_exchanges);
+        if (ms > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    return !m_closing;
+}
+
 Reply PanelBase::exchange(Exchange ex)
 {
     if (m_closing) {
@@ -623,6 +640,38 @@ void PanelBase::closeEvent(QCloseEvent *event)
     // A handler of this panel still waiting for its reply keeps the panel
     // alive until its exchange returns (exchange() deletes it then).
     m_exchanges.close();
+}
+
+// --- commands that hold the poll ---
+
+PollPause::PollPause(PanelBase &panel)
+    : m_panel(&panel), m_wasDebug(panel.debugMode()), m_wasPolling(panel.Timer1->isEnabled())
+{
+    panel.Timer1->setEnabled(false);
+}
+
+PollPause::~PollPause()
+{
+    resume();
+}
+
+void PollPause::resume()
+{
+    if (m_resumed)
+        return;
+    m_resumed = true;
+    if (!m_panel || m_panel->closing())
+        return;
+    // A mode switch made meanwhile has already set the timer as its mode wants.
+    if (m_panel->debugMode() == m_wasDebug)
+        m_panel->Timer1->setEnabled(m_wasPolling);
+}
+
+void reopenPortIfClosed()
+{
+    SerialPort &port = Bus::instance().port();
+    if (!port.portOpen())
+        port.setPortOpen(true);
 }
 
 } // namespace xw
