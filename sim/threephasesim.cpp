@@ -24,7 +24,7 @@ int threePhaseCeReplyLength(const QByteArray &request, int ratedBytes)
 QByteArray threePhaseCeReply(const QByteArray &request, int ratedBytes)
 {
     const int body = threePhaseCeReplyLength(request, ratedBytes) - 2;
-    QByteArray out = request.left(qMin(4, body));
+    QByteArray out = request.left(qMin(6, body));
     for (int k = int(out.size()); k < body; ++k)
         out.append(char(k + 1));
     return out;

@@ -15,8 +15,8 @@ namespace xw::sim {
 // phase (2A) and initial phase 6; voltage zero (0A 31) 22; zero (0A 30) 16;
 // rated (1A 31) `ratedBytes`. Other 0xCE frames are echoed.
 int threePhaseCeReplyLength(const QByteArray &request, int ratedBytes = 16);
-// The reply body (the CRC is added by the simulator): the request's first
-// bytes, then counting bytes up to the length.
+// The reply body (the CRC is added by the simulator): up to six of the
+// request's first bytes, then counting bytes up to the length.
 QByteArray threePhaseCeReply(const QByteArray &request, int ratedBytes = 16);
 
 // The registers of a module at 250 V / 5 A near full scale (for tests that

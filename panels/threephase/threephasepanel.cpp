@@ -187,6 +187,13 @@ void ThreePhasePanel::buildAutoCheck(QWidget *host)
     h->setContentsMargins(0, 0, 0, 0);
     CheAutodata = named(new QCheckBox(QStringLiteral("执行自动检验数据")), QStringLiteral("CheAutodata"));
     h->addWidget(CheAutodata);
+    if (m_desc.autoCheck) {
+        // The point lists can be used only while the check runs.
+        connect(CheAutodata, &QCheckBox::toggled, this, [this](bool on) {
+            for (QGroupBox *f : {Fraline, Fravolt, Fraphase})
+                f->setEnabled(on);
+        });
+    }
     Text5 = named(new QLineEdit, QStringLiteral("Text5"));
     Text5->setReadOnly(true);
     if (m_desc.autoCheck) {
