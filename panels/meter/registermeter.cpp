@@ -1,6 +1,7 @@
 #include "panels/common/panelregistry.h"
 #include "panels/meter/dcmeterpanel.h"
 #include "panels/meter/meterdescription.h"
+#include "panels/meter/singlephasepanel.h"
 
 namespace xw {
 
@@ -10,6 +11,7 @@ void registerMeterPanels()
     for (const meter::MeterDescription *d : {&meter::dqako(), &meter::dqakoh()}) {
         PanelRegistry::instance().add(d->panel, [d]() -> QWidget * { return new meter::DcMeterPanel(*d); });
     }
+    PanelRegistry::instance().add(meter::dqadi().panel, []() -> QWidget * { return new meter::SinglePhasePanel; });
 }
 
 } // namespace xw
