@@ -82,10 +82,11 @@ struct CalibrationCommand {
     int dumpLength = -1;         // most bytes shown; < 0: the awaited count
     BlankSide side = BlankSide::After;
     CountRule count = CountRule::Set;
+    int minBytes = 2;            // fewer bytes received: nothing dumped or counted
 };
 
 // Empties the receive buffer, writes the frame, echoes it, waits for the awaited
-// count or the limit; with fewer than two bytes received it stops (the echo
+// count or the limit; with fewer than minBytes (two) received it stops (the echo
 // stays); else it sets or adds Labfhzj and appends the dump. Returns the reply.
 Reply runCalibration(PanelBase &panel, const CalibrationCommand &command);
 

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "panels/common/numbers.h"
 #include "platform/dialogs.h"
@@ -595,6 +597,16 @@ void PanelBase::onPollTimer()
     if (m_closing || m_exchanges.busy() || !Bus::instance().idle())
         return;
     Timer1_Timer();
+}
+
+void PanelBase::pause(int ms)
+{
+    if (m_closing || ms <= 0)
+        return;
+    ExchangeDepth::Scope inFlight(m_exchanges);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 Reply PanelBase::exchange(Exchange ex)

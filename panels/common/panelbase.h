@@ -97,6 +97,10 @@ public:
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
     bool inExchange() const { return m_exchanges.busy(); }
+    // A pause between two exchanges that keeps the window live: events run,
+    // poll ticks that fall due are skipped (as during an exchange), and a
+    // panel closed meanwhile stays until the pause has ended (check closing()).
+    void pause(int ms);
 
     bool debugMode() const;
 
