@@ -1,9 +1,21 @@
 #include "panels/common/panelcommand.h"
 
+#include <QAbstractButton>
+
 #include "bus/bus.h"
 #include "panels/common/panelbase.h"
 
 namespace xw {
+
+void deselect(QAbstractButton *option)
+{
+    if (!option || !option->isChecked())
+        return;
+    const bool exclusive = option->autoExclusive();
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(exclusive);
+}
 
 bool refuseOnClosedPort(PanelBase &panel)
 {

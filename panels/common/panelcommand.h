@@ -12,9 +12,14 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
+
 namespace xw {
 
 class PanelBase;
+
+// Clears an option button, even one whose group would keep it selected.
+void deselect(QAbstractButton *option);
 
 // The text a command shows in Text4 instead of its echo when the port is
 // closed: nothing was sent.

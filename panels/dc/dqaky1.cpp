@@ -5,12 +5,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
@@ -26,6 +24,7 @@ namespace xw {
 
 using dc::named;
 using dc::plainLabel;
+using dc::centerOnScreen;
 
 namespace {
 
@@ -89,8 +88,7 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
     for (QPushButton *b : {Command4, Command7, Command13, Command15})
         b->setEnabled(false);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 
     CommandQueue::Scope scope(commands);
     ReadSampleRate();
@@ -290,14 +288,6 @@ int Dqaky1::readModeStart() const
     return -1;
 }
 
-void Dqaky1::clearOption(QRadioButton *option)
-{
-    const bool exclusive = option->autoExclusive();
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(exclusive);
-}
-
 bool Dqaky1::autoCheckTicked() const
 {
     return CheAutodata && CheAutodata->isChecked();
@@ -313,15 +303,10 @@ void Dqaky1::setModeControls(bool debug)
     CheAutodata->setEnabled(true);
 }
 
-void Dqaky1::Option2_Click()
-{
-    PanelBase::Option2_Click();
-}
-
 void Dqaky1::Option7_Click()
 {
     if (CheAutodata->isChecked()) {
-        clearOption(Option1);
+        deselect(Option1);
         if (Option2->isChecked())
             Option2_Click();
         else
@@ -332,8 +317,8 @@ void Dqaky1::Option7_Click()
     }
     Timer1->setEnabled(false);
     Timer2->setEnabled(false);
-    clearOption(Option2);
-    clearOption(Option1);
+    deselect(Option2);
+    deselect(Option1);
     for (QPushButton *b : {Command4, Command7, Command13, Command15, Command5})
         b->setEnabled(true);
 }
@@ -346,7 +331,7 @@ void Dqaky1::returnToReading()
         Option2_Click();
     else
         Option2->setChecked(true);
-    clearOption(Option7);
+    deselect(Option7);
 }
 
 void Dqaky1::Text1_Change()

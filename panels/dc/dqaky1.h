@@ -73,7 +73,6 @@ public slots:
     void Command15_Click();
     void Command16_Click();
     void Option7_Click();
-    void Option2_Click() override;
 
 protected:
     void Timer1_Timer() override;
@@ -88,7 +87,6 @@ private:
     void WriteSampleRate();
     void settingWrite(SettingBox *box, std::uint16_t reg);
     void returnToReading();
-    void clearOption(QRadioButton *option);
 };
 
 } // namespace xw

@@ -3,11 +3,9 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
@@ -109,8 +107,7 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     adjustSize();
     // Beyond the window's left edge: not visible, still in the tab order.
     FrontFrame::placeBeyondEdge(this, Command4, true);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }
 
 void Dqame::setModeControls(bool debug)

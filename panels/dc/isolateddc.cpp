@@ -4,12 +4,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
@@ -164,8 +162,7 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
                                                                  }()),
                                    false);
     }
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }
 
 QWidget *IsolatedDcPanel::buildReadings()
@@ -306,14 +303,9 @@ void IsolatedDcPanel::selectReadModeAtLoad()
 
 void IsolatedDcPanel::selectOnly(QRadioButton *option)
 {
-    for (QRadioButton *o : {Option1, Option2, Option3, Option4}) {
-        if (o == option || !o->isChecked())
-            continue;
-        const bool exclusive = o->autoExclusive();
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(exclusive);
-    }
+    for (QRadioButton *o : {Option1, Option2, Option3, Option4})
+        if (o != option)
+            deselect(o);
 }
 
 void IsolatedDcPanel::setCommandControls(bool on, bool calibration)

@@ -1,4 +1,5 @@
 #include "panels/common/panelregistry.h"
+#include "panels/dc/dqabe1.h"
 #include "panels/dc/dqaky1.h"
 #include "panels/dc/dqame.h"
 #include "panels/dc/isolateddc.h"
@@ -13,6 +14,7 @@ void registerDcPanels()
     for (const dc::IsolatedDescription *d : {&dc::dqamaDescription(), &dc::dqamadDescription()})
         r.add(d->panel, [d] { return static_cast<QWidget *>(new dc::IsolatedDcPanel(*d)); });
     r.add(QStringLiteral("DQAME"), [] { return static_cast<QWidget *>(new dc::Dqame); });
+    r.add(QStringLiteral("DQABE1"), [] { return static_cast<QWidget *>(new dc::Dqabe1); });
 }
 
 } // namespace xw
