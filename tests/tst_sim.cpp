@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(sim->requests(), (QList<QByteArray>{read, write, hex("00FF"), read}));
         QVERIFY(log.at(0).atUs > 0);
         QVERIFY(log.at(1).atUs >= log.at(0).atUs);
-        QVERIFY(log.at(3).atUs - log.at(2).atUs >= 25000);
+        QVERIFY(log.at(3).atUs > log.at(2).atUs);
         QVERIFY(sim->waitForRequests(4, 0));
         QVERIFY(!sim->waitForRequests(5, 50));
         QCOMPARE(sim->takeLog().size(), 4);

@@ -54,4 +54,21 @@ bool CommandQueue::tick(const std::function<void()> &tick)
     return true;
 }
 
+CommandQueue::Scope::Scope(CommandQueue &queue) : m_queue(&queue), m_panel(queue.m_panel)
+{
+    if (queue.m_busy || !m_panel || m_panel->closing())
+        return;
+    queue.m_busy = true;
+    m_entered = true;
+}
+
+CommandQueue::Scope::~Scope()
+{
+    // The queue lives in the panel: once the panel is gone, touch nothing.
+    if (!m_entered || !m_panel)
+        return;
+    m_queue->m_busy = false;
+    m_queue->drain();
+}
+
 } // namespace xw

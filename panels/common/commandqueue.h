@@ -27,6 +27,24 @@ public:
     // Runs the poll tick now when nothing runs; false (nothing done) otherwise.
     bool tick(const std::function<void()> &tick);
     bool busy() const { return m_busy; }
+
+    // The tick's other form: marks a handler (the poll tick) as running for
+    // the scope's lifetime; commands clicked meanwhile run when it ends.
+    // entered() is false when something already runs: the tick then starts
+    // nothing.
+    class Scope {
+    public:
+        explicit Scope(CommandQueue &queue);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+        bool entered() const { return m_entered; }
+
+    private:
+        CommandQueue *m_queue;
+        QPointer<PanelBase> m_panel;
+        bool m_entered = false;
+    };
     int pending() const { return int(m_pending.size()); }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for building panel forms: controls carry their names as
 // object names, and captions are plain text (never read as rich text).
+#include <QAbstractButton>
 #include <QLabel>
 #include <QString>
 
@@ -18,6 +19,17 @@ inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+// Clears an option button, even one whose group would keep it selected.
+inline void deselect(QAbstractButton *option)
+{
+    if (!option || !option->isChecked())
+        return;
+    const bool exclusive = option->autoExclusive();
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(exclusive);
 }
 
 } // namespace xw

@@ -1,0 +1,72 @@
+#include "panels/dc/dcpoll.h"
+
+#include <QPointer>
+
+#include "bus/frame.h"
+#include "bus/module1.h"
+#include "panels/common/panelbase.h"
+
+namespace xw::dc {
+
+QByteArray dataBytes(const QByteArray &reply, int count)
+{
+    return reply.mid(3, 2 * count);
+}
+
+std::uint16_t word(const QByteArray &data, int i)
+{
+    if (2 * i + 1 >= data.size())
+        return 0;
+    return std::uint16_t(std::uint8_t(data.at(2 * i)) << 8 | std::uint8_t(data.at(2 * i + 1)));
+}
+
+PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *good, QLabel *failed,
+                   const QString &errorText)
+{
+    PollResult result;
+    QPointer<PanelBase> guard(&panel);
+    const bool wasPolling = panel.Timer1->isEnabled();
+    const auto stop = [&] {
+        return !guard || panel.closing() || (wasPolling && !panel.Timer1->isEnabled());
+    };
+    for (const PollBlock &block : blocks) {
+        if (block.pauseBeforeMs > 0)
+            panel.livePause(block.pauseBeforeMs);
+        if (stop()) {
+            result.stopped = true;
+            return result;
+        }
+        std::uint8_t address = 0;
+        Reply reply;
+        if (M1().address(&address)) {
+            const QByteArray request = readHoldingFrame(address, block.start, block.count);
+            Exchange ex = Exchange::exact(request, block.replyLength(), block.timeoutMs);
+            ex.test = CountTest::AtLeast;
+            reply = panel.exchange(ex);
+            if (reply.status == ReplyStatus::Cancelled || !guard || panel.closing()) {
+                result.stopped = true;
+                return result;
+            }
+        }
+        if (reply.good()) {
+            if (block.decode)
+                block.decode(dataBytes(reply.bytes, block.count));
+            if (block.decodeReply)
+                block.decodeReply(reply.bytes);
+            if (block.countGood)
+                PanelBase::increment(good);
+            ++result.good;
+        } else {
+            ++result.failed;
+            if (block.failed) {
+                block.failed(reply);
+            } else {
+                panel.setDebugText(errorText);
+                PanelBase::increment(failed);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace xw::dc
