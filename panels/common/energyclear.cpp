@@ -72,6 +72,13 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
     std::uint8_t address = 0;
     if (!M1().address(&address))
         return EnergyClearOutcome::NotSent;
+    if (panel.refuseOnClosedPort()) {
+        // Nothing goes out. A variant that opens the port after its write
+        // still does, so the next click is sent.
+        if (recipe.reopensPort)
+            Bus::instance().port().setPortOpen(true);
+        return EnergyClearOutcome::NoReply;
+    }
     if (recipe.confirm && !confirmed && !ratedConfirm(&panel))
         return EnergyClearOutcome::NotSent;
 

@@ -3,8 +3,10 @@
 // handlers all panels share: stopwatch, poll period, traffic counters, debug box,
 // read/debug switch and the panel unload. Which of them a panel carries, and in
 // which form, comes from its row of the commons profile table (commonsprofile.h).
+#include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "bus/bus.h"
 #include "bus/exchangedepth.h"
@@ -100,6 +102,23 @@ public:
 
     bool debugMode() const;
 
+    // One command of this panel at a time. Runs `command` now, or, while
+    // another command or the poll tick of this panel runs, after it (in the
+    // order of the clicks), so two commands' echoes and dumps never mix and a
+    // command never goes between a tick's reads. A tick falls due only when no
+    // command runs or waits. Waiting commands are dropped when the panel closes.
+    void runCommand(std::function<void()> command);
+    // Commands waiting for the running one (or the tick) to end.
+    int pendingCommands() const { return int(m_pendingCommands.size()); }
+    // A command or the poll tick of this panel is running.
+    bool handlerRunning() const { return m_handlerRunning; }
+
+    // A command on a closed port sends nothing and says so in Text4 instead
+    // of its echo. Returns true (after showing portClosedText) when the port
+    // is closed; the command then stops.
+    bool refuseOnClosedPort();
+    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
+
 public slots:
     // Commons handlers.
     void Timer2_Timer();
@@ -148,8 +167,11 @@ private:
     QVBoxLayout *m_debugLayout = nullptr;
     CommonsProfile m_profile;
     QWidget *m_stopwatchGroup = nullptr, *m_countersGroup = nullptr;
+    void runPendingCommands();
     ExchangeDepth m_exchanges{this}; // exchanges of this panel in flight
     bool m_closing = false;
+    bool m_handlerRunning = false;   // a command or the tick runs
+    QList<std::function<void()>> m_pendingCommands;
 };
 
 } // namespace xw
