@@ -308,10 +308,8 @@ void AcCollector::Timer1_Timer()
     if (!readBlock(m_config.readA) || !self)
         return;
     // The module needs a short rest between the two reads; the window stays
-    // live meanwhile.
-    pauseMs(50);
-    // Debug mode chosen meanwhile stops the poll: no further read.
-    if (!self || closing() || debugMode())
+    // live meanwhile. Debug mode chosen meanwhile stops the poll: no further read.
+    if (!livePause(50) || !self || debugMode())
         return;
     readBlock(m_config.readB);
 }
