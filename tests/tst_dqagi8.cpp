@@ -298,15 +298,8 @@ private slots:
     {
         QFETCH(QString, model);
         QFETCH(QString, panel);
+        Power12Panel *p = test::testFromMainWindow(model);
         frmComm *main = frmComm::instance();
-        main->show();
-        main->addModuleRow(1, model, 36, 5);
-        main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
-        main->Command4_Click();
-        Power12Panel *p = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<Power12Panel *>(w); c && c->isVisible())
-                p = c;
         QVERIFY(p);
         QCOMPARE(p->objectName(), panel);
         QVERIFY(!main->isEnabled());

@@ -143,6 +143,7 @@ struct Power12Description {
     QString voltageText = QStringLiteral("250"), currentText = QStringLiteral("32");
     bool rangesFromModule = false; // load puts Voltage and Current into Text1 and Text2
     QString hint;
+    QString hintName = QStringLiteral("LabHint"); // object name of the hint label
     QStringList unitLabels;
 
     // The poll.
@@ -194,9 +195,25 @@ inline bool isEnergy(const Value &v) { return v.kind == Kind::Energy; }
 QString phaseSequenceText(std::uint16_t code);
 
 // ---------------------------------------------------------------------------
-// The panels of this issue.
+// Helpers for writing descriptions.
+
+// n values: register firstReg + regStep x i into box firstBox + i.
+QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep = 1, int decimals = 4);
+// Boxes firstBox, firstBox + 1 ... with these labels and no design text.
+QList<Box> labelled(int firstBox, const QStringList &labels);
+// "P1:" .. "Pn:" style labels (prefix, number, suffix).
+QStringList numbered(const QString &prefix, int from, int to, const QString &suffix = QStringLiteral(":"));
+// "PA1", "PB1", "PC1", "PA2" ... "PC4": phase by phase within each of four loops.
+QStringList perPhase(const QString &prefix, const QString &suffix = QString());
+// Gives the boxes with these indices a design text.
+void setInitial(QList<Box> &boxes, const QList<int> &indices, const QString &text);
+
+// ---------------------------------------------------------------------------
+// The panels.
 const Power12Description &dqafi4();
 const Power12Description &dqagi8();
 const Power12Description &dqafy4();
+const Power12Description &dqado4a();
+const Power12Description &dqagi4a();
 
 } // namespace xw::power12

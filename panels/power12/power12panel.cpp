@@ -71,7 +71,7 @@ Power12Panel::Power12Panel(const Power12Description &description, Load load, QWi
     m_valueColumn = new QVBoxLayout;
     main->addLayout(m_valueColumn, 1);
 
-    LabHint = named(new QLabel(m_desc.hint), QStringLiteral("LabHint"));
+    LabHint = named(new QLabel(m_desc.hint), m_desc.hintName);
     LabHint->setVisible(!m_desc.hint.isEmpty());
     m_valueColumn->addWidget(LabHint);
     buildValues();
@@ -320,6 +320,7 @@ void Power12Panel::finishLoad()
         m_debugArea->resize(m_debugArea->sizeHint());
         m_debugArea->move(0, height());
         m_debugArea->show();
+        setMaximumHeight(height());
     }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -16,6 +16,9 @@ void preparePower12Tests();
 // A fresh panel from the registry for the module at modAddress, its poll timer
 // stopped so the test fires each tick itself.
 power12::Power12Panel *openPower12(const QString &panel);
+// The main window (shown) with a list row for address 1 and this model code;
+// clicks the row and "测试". Returns the panel it opened, or nullptr.
+power12::Power12Panel *testFromMainWindow(const QString &model);
 // Registers from 0 counting up: register r holds first + r.
 QList<std::uint16_t> registerRun(int count, std::uint16_t first = 0);
 
