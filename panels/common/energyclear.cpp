@@ -37,6 +37,7 @@ EnergyClearRecipe energyClearRecipe(EnergyClearVariant variant)
         r.reopensPort = true;
         r.expected = 6;
         r.shown = 6;
+        r.wholeReply = true; // an 8-byte answer leaves nothing behind
         break;
     case EnergyClearVariant::H:
         r.stopsPoll = true;
@@ -88,6 +89,7 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
     ex.timeoutMs = recipe.timeoutMs;
     // Only H acts on the reply; the others show it as it came.
     ex.judgement = recipe.judged ? Judgement::AtLeastN : Judgement::None;
+    ex.collectUntilQuiet = recipe.wholeReply;
 
     if (recipe.echo)
         panel.setDebugText(QLatin1Char(' ') + QString::number(address) + recipe.echoSuffix);

@@ -123,6 +123,10 @@ public:
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
     bool inExchange() const { return m_exchanges.busy(); }
+    // Keeps the panel from being deleted while a long handler (a sequence of
+    // exchanges with live pauses between them) runs; after a close it is
+    // deleted once the returned scope and every exchange have ended.
+    [[nodiscard]] ExchangeDepth::Scope holdWhileRunning() { return ExchangeDepth::Scope(m_exchanges); }
 
     bool debugMode() const;
 
