@@ -36,32 +36,17 @@ const QStringList kGi4aPoll = {"01 03 00 00 00 68 44 24", "01 03 00 68 00 65 04 
 
 } // namespace
 
-class TestDqado4a : public QObject {
+class TestDqado4a : public test::Power12Suite {
     Q_OBJECT
 
-    std::unique_ptr<test::SimFixture> fx;
-
-private slots:
-    void initTestCase() { test::preparePower12Tests(); }
-
-    void init()
+    void setUpModule() override
     {
-        fx = std::make_unique<test::SimFixture>();
-        QVERIFY2(fx->start(), qPrintable(fx->error()));
-        fx->sim.addModule(1);
-        M1().modAddress = "1";
         M1().ModelCode = "QADO4A";
         M1().Voltage = 250;
         M1().Current = 10;
     }
 
-    void cleanup()
-    {
-        test::closePanels();
-        Bus::instance().setTimeScale(1.0);
-        fx.reset();
-    }
-
+private slots:
     void load_data()
     {
         QTest::addColumn<QString>("panel");
@@ -327,19 +312,7 @@ private slots:
     {
         QFETCH(QString, model);
         QFETCH(QString, panel);
-        Power12Panel *p = test::testFromMainWindow(model);
-        frmComm *main = frmComm::instance();
-        QVERIFY(p);
-        QCOMPARE(p->objectName(), panel);
-        QCOMPARE(M1().ModelCode, model);
-        QVERIFY(!main->isEnabled());
-        QVERIFY(p->Timer1->isEnabled());
-        QPointer<Power12Panel> guard(p);
-        p->close();
-        QVERIFY(main->isEnabled());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!guard);
-        frmComm::destroyInstance();
+        checkOpenedFromMainWindow(model, panel);
     }
 };
 

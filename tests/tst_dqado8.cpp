@@ -36,31 +36,16 @@ const QString kDu4Poll = QStringLiteral("01 03 00 00 00 3E C4 1A");
 
 } // namespace
 
-class TestDqado8 : public QObject {
+class TestDqado8 : public test::Power12Suite {
     Q_OBJECT
 
-    std::unique_ptr<test::SimFixture> fx;
-
-private slots:
-    void initTestCase() { test::preparePower12Tests(); }
-
-    void init()
+    void setUpModule() override
     {
-        fx = std::make_unique<test::SimFixture>();
-        QVERIFY2(fx->start(), qPrintable(fx->error()));
-        fx->sim.addModule(1);
-        M1().modAddress = "1";
         M1().Voltage = 250;
         M1().Current = 5;
     }
 
-    void cleanup()
-    {
-        test::closePanels();
-        Bus::instance().setTimeScale(1.0);
-        fx.reset();
-    }
-
+private slots:
     void dqado8Load()
     {
         auto *p = qobject_cast<Power12Panel *>(PanelRegistry::instance().create("DQADO8"));
@@ -277,18 +262,7 @@ private slots:
     {
         QFETCH(QString, model);
         QFETCH(QString, panel);
-        Power12Panel *p = test::testFromMainWindow(model);
-        frmComm *main = frmComm::instance();
-        QVERIFY(p);
-        QCOMPARE(p->objectName(), panel);
-        QVERIFY(!main->isEnabled());
-        QVERIFY(p->Timer1->isEnabled());
-        QPointer<Power12Panel> guard(p);
-        p->close();
-        QVERIFY(main->isEnabled());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!guard);
-        frmComm::destroyInstance();
+        checkOpenedFromMainWindow(model, panel);
     }
 };
 
