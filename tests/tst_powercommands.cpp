@@ -12,7 +12,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/common/modulereset.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/rangeswitch.h"

@@ -5,8 +5,8 @@
 
 #include "bus/bus.h"
 #include "bus/frame.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
 #include "platform/dialogs.h"

@@ -4,8 +4,8 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
 #include "platform/dialogs.h"

@@ -5,8 +5,8 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/panelbase.h"
 
 namespace xw {
