@@ -163,6 +163,26 @@ private slots:
         QCOMPARE(p->LabErr->text(), QString("0"));
     }
 
+    // Closing the panel during the pause between blocks ends the tick: the
+    // next block is not sent.
+    void closingDuringPauseEndsTheTick()
+    {
+        Power12Panel *p = test::openPower12("DQAGI4A");
+        QPointer<Power12Panel> guard(p);
+        QTimer probe;
+        probe.setInterval(5);
+        connect(&probe, &QTimer::timeout, &probe, [&] {
+            if (guard && guard->Labtx1->text() == "1" && !guard->closing())
+                guard->close();
+        });
+        probe.start();
+        p->Timer1->fire();
+        probe.stop();
+        QCOMPARE(fx->sim.requests().size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+    }
+
     // A failed block leaves its own boxes; the next block is read all the same.
     void blockFailureStaysInItsBlock_data()
     {

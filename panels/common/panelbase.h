@@ -3,6 +3,7 @@
 // handlers all panels share: stopwatch, poll period, traffic counters, debug box,
 // read/debug switch and the panel unload. Which of them a panel carries, and in
 // which form, comes from its row of the commons profile table (commonsprofile.h).
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "platform/paneltimer.h"
 
 class QCheckBox;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -131,8 +133,8 @@ public:
     bool debugMode() const;
 
     // Waits `ms` milliseconds with the event loop running (a pause between two
-    // reads of a poll tick); the panel stays alive meanwhile. False when the
-    // panel is closing afterwards: the caller stops.
+    // reads of a poll tick); the panel stays alive meanwhile, and closing it
+    // ends the pause early. False when the panel is closing: the caller stops.
     bool livePause(int ms);
 
 public slots:
@@ -186,6 +188,7 @@ private:
     CommonsProfile m_profile;
     QWidget *m_stopwatchGroup = nullptr, *m_countersGroup = nullptr;
     ExchangeDepth m_exchanges{this}; // exchanges of this panel in flight
+    QList<QEventLoop *> m_pauses;    // live pauses in progress
     bool m_closing = false;
 };
 
