@@ -645,7 +645,9 @@ bool PanelBase::livePause(int ms)
         if (ms > 0) {
             QEventLoop loop;
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            m_pauses.append(&loop); // closing the panel ends the pause early
             loop.exec();
+            m_pauses.removeAll(&loop);
         }
     }
     return !m_closing;
@@ -674,6 +676,8 @@ void PanelBase::closeEvent(QCloseEvent *event)
     WindowGate::instance().release(this);
     Bus::instance().cancelOwner(this);
     hide();
+    for (QEventLoop *pause : std::as_const(m_pauses))
+        pause->quit();
     // A handler of this panel still waiting for its reply keeps the panel
     // alive until its exchange returns (exchange() deletes it then).
     m_exchanges.close();

@@ -15,6 +15,7 @@
 #include "platform/paneltimer.h"
 
 class QCheckBox;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -144,8 +145,8 @@ public:
     bool handlerRunning() const { return m_handlerRunning; }
 
     // Waits `ms` milliseconds with the event loop running (a pause between two
-    // reads of a poll tick); the panel stays alive meanwhile. False when the
-    // panel is closing afterwards: the caller stops.
+    // reads of a poll tick); the panel stays alive meanwhile, and closing it
+    // ends the pause early. False when the panel is closing: the caller stops.
     bool livePause(int ms);
 
 public slots:
@@ -200,6 +201,7 @@ private:
     QWidget *m_stopwatchGroup = nullptr, *m_countersGroup = nullptr;
     void runPendingCommands();
     ExchangeDepth m_exchanges{this}; // exchanges of this panel in flight
+    QList<QEventLoop *> m_pauses;    // live pauses in progress
     bool m_closing = false;
     bool m_handlerRunning = false;   // a command or the tick runs
     QList<std::function<void()>> m_pendingCommands;

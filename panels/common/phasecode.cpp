@@ -147,24 +147,7 @@ QString skippedPhaseChannelText(const SkippedPhaseChannel &skipped)
 
 bool livePause(PanelBase &panel, int ms)
 {
-    QPointer<PanelBase> guard(&panel);
-    if (ms > 0 && !panel.closing()) {
-        QEventLoop loop;
-        QTimer done;
-        done.setSingleShot(true);
-        QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
-        // A closed panel ends the pause early.
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (!guard || guard->closing())
-                loop.quit();
-        });
-        done.start(ms);
-        watch.start();
-        loop.exec();
-    }
-    return guard && !guard->closing();
+    return panel.livePause(ms);
 }
 
 AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup &setup,
