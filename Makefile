@@ -2,19 +2,29 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 APT_PACKAGES := cmake make g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-noto-cjk
+# Only the benchmark compares the bus with a libmodbus master.
+BENCH_APT_PACKAGES := libmodbus-dev pkg-config
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test run demo bench clean
+.PHONY: deps bench-deps configure build test run demo bench clean
+
+# Installs the Debian packages of the list $(1) that are missing.
+define install_missing
+@missing=""; for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+done; \
+if [ -n "$$missing" ]; then \
+  echo "Installing:$$missing"; \
+  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+fi
+endef
 
 deps:
-	@missing=""; for p in $(APT_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
-	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	$(call install_missing,$(APT_PACKAGES))
+
+bench-deps: deps
+	$(call install_missing,$(BENCH_APT_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -38,8 +48,14 @@ demo: build
 	XW_COM1=$$(readlink -f $(BUILD)/demo-pty) ./$(BUILD)/shell/xw; \
 	kill $$sim 2>/dev/null; wait $$sim 2>/dev/null; true
 
-bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+# Builds with the libmodbus comparison and runs the benchmark programs only
+# (not the folders the build keeps beside them).
+bench: bench-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXW_BENCH_LIBMODBUS=ON
+	cmake --build $(BUILD) -j$(JOBS)
+	@set -e; for b in $(BUILD)/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; \
+	done
 
 clean:
 	rm -rf $(BUILD)

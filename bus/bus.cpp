@@ -53,16 +53,25 @@ Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>
     m_limitTimer.setTimerType(Qt::PreciseTimer);
     m_quietTimer.setSingleShot(true);
     m_quietTimer.setTimerType(Qt::PreciseTimer);
-    // Some serial drivers stop signalling received bytes; look at the port at a
-    // modest cadence as well while a reply is awaited.
-    m_pollTimer.setInterval(10);
+    m_guardTimer.setSingleShot(true);
+    // The wait is driven by the port's data signal. Some serial drivers (Qt
+    // 6.4 on Linux) now and then stop signalling received bytes until the port
+    // is looked at; a slow look while a reply is awaited covers that without
+    // waking an idle program more than a few times a second.
+    m_pollTimer.setInterval(kStallGuardMs);
+    m_pollTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_limitTimer, &QTimer::timeout, this, &Bus::onLimit);
     connect(&m_quietTimer, &QTimer::timeout, this, &Bus::onQuiet);
     connect(&m_pollTimer, &QTimer::timeout, this, &Bus::poll);
+    connect(&m_guardTimer, &QTimer::timeout, this, &Bus::onGuard);
     connect(m_port.get(), &SerialPort::readyRead, this, &Bus::onReadyRead);
     connect(m_port.get(), &SerialPort::lost, this, [this](const QString &reason) {
+        m_guard.active = false;
+        m_guardTimer.stop();
         if (m_current)
             finish(ReplyStatus::PortClosed, true);
+        else
+            startNext(); // queued exchanges fail at once
         emit portLost(reason);
     });
 }
@@ -137,9 +146,86 @@ int Bus::quietMs() const
     return qMax(20, charTimes);
 }
 
+// The guard after an exchange that ended without a good reply. A module that
+// answers after the limit would otherwise have its reply taken for the next
+// request's (same shape, so every check passes). The next request to that
+// module therefore waits until the line has been quiet for
+//     max(100 ms, 3.5 character times, a quarter of the failed limit up to 1 s)
+// and whatever arrives meanwhile is dropped. A request to another address
+// does not wait: a late reply cannot pass its address check. A line that never
+// rests holds the bus for at most kGuardMaxMs after the failure; the flush
+// before the request then drops what waits.
+namespace {
+constexpr int kGuardMinMs = 100;
+constexpr int kGuardLimitShareMaxMs = 1000;
+constexpr int kGuardMaxMs = 2000;
+} // namespace
+
+int Bus::guardMs(int timeoutMs) const
+{
+    SerialPort::Parsed p;
+    SerialPort::parseSettings(m_port->settings(), &p, nullptr);
+    const int charTimes = int(3.5 * 11 * 1000 / qMax(1, p.baud)) + 1;
+    const int limitShare = qMin(kGuardLimitShareMaxMs, qMax(0, timeoutMs) / 4);
+    return qMax(kGuardMinMs, qMax(charTimes, limitShare));
+}
+
+void Bus::startGuard(const Exchange &failed)
+{
+    m_guard.active = true;
+    m_guard.address = failed.request.isEmpty() ? -1 : std::uint8_t(failed.request.at(0));
+    m_guard.alternateAddress = failed.alternateAddress;
+    m_guard.quietMs = guardMs(int(failed.timeoutMs * m_timeScale));
+    m_guard.since.start();
+    m_guardTimer.start(m_guard.quietMs);
+}
+
+bool Bus::guardHolds(const Exchange &next) const
+{
+    if (!m_guard.active)
+        return false;
+    if (next.request.isEmpty() || m_guard.address < 0)
+        return true;
+    const int a = std::uint8_t(next.request.at(0));
+    return a == m_guard.address || a == m_guard.alternateAddress
+        || next.alternateAddress == m_guard.address;
+}
+
+void Bus::drop()
+{
+    const qint64 n = m_port->input().size();
+    if (n <= 0)
+        return;
+    m_dropped += n;
+    // The serial driver may stop signalling while noise keeps coming: look at
+    // the port now and then until the line rests.
+    if (!m_current && !m_pollTimer.isActive())
+        m_pollTimer.start();
+    if (m_guard.active) {
+        // The line is not quiet yet: start counting the quiet time again.
+        const qint64 left = qMax<qint64>(0, kGuardMaxMs - m_guard.since.elapsed());
+        m_guardTimer.start(int(qMin<qint64>(m_guard.quietMs, left)));
+    }
+}
+
+void Bus::onGuard()
+{
+    drop();
+    if (m_guardTimer.isActive())
+        return; // bytes came just now: the quiet time starts again
+    m_guard.active = false;
+    startNext();
+}
+
 void Bus::startNext()
 {
     while (!m_current && !m_queue.isEmpty()) {
+        if (m_port->portOpen() && m_guard.active) {
+            if (guardHolds(m_queue.first()->ex))
+                return; // onGuard() starts it
+            m_guard.active = false;
+            m_guardTimer.stop();
+        }
         auto job = m_queue.takeFirst();
         if (!m_port->portOpen()) {
             job->reply.status = ReplyStatus::PortClosed;
@@ -168,17 +254,27 @@ void Bus::startNext()
 
 void Bus::onReadyRead()
 {
+    // Bytes that no exchange awaits (noise, a chattering module, a late
+    // reply) are dropped as they come, so they never pile up in memory.
     if (m_current)
         checkDone();
+    else
+        drop();
 }
 
 void Bus::poll()
 {
-    if (!m_current)
-        return;
+    const qint64 droppedBefore = m_dropped;
     m_port->pump();
-    if (m_current)
+    if (m_current) {
         checkDone();
+        return;
+    }
+    // Between exchanges the look runs only while noise keeps coming: once the
+    // line has rested for a look, the program sleeps until the next request.
+    drop();
+    if (m_dropped == droppedBefore)
+        m_pollTimer.stop();
 }
 
 void Bus::checkDone()
@@ -193,8 +289,12 @@ void Bus::checkDone()
     case CountTest::MoreThan: met = count > ex.expected; break;
     case CountTest::Exactly: met = count == ex.expected; break;
     }
-    if (!met)
+    if (!met) {
+        // A complete exception reply ends the wait at once.
+        if (exceptionWaiting(ex))
+            finish();
         return;
+    }
     // A checked Modbus reply is awaited whole: a count test that names less than
     // the frame (a write answer counted as 6 bytes) waits for the CRC as well.
     if (ex.judgement == Judgement::AtLeastN && count < modbusFrameLength(ex))
@@ -231,14 +331,38 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
     m_quietTimer.stop();
     m_pollTimer.stop();
     const QByteArray bytes = m_port->input();
+    const ReplyStatus status = forcedSet ? forced : judge(job->ex, bytes);
+    // A complete exception reply is the module's whole answer: nothing late follows.
+    if (status != ReplyStatus::Good && status != ReplyStatus::Exception && m_port->portOpen())
+        startGuard(job->ex);
     if (!job->abandoned) {
         job->reply.bytes = bytes;
-        job->reply.status = forcedSet ? forced : judge(job->ex, bytes);
+        job->reply.status = status;
         job->done = true;
         if (job->loop)
             job->loop->quit();
     }
     startNext();
+}
+
+namespace {
+
+bool isModbusFunction(std::uint8_t fn)
+{
+    return fn == FnReadHolding || fn == FnWriteSingle || fn == FnWriteCoils || fn == FnWriteMultiple;
+}
+
+} // namespace
+
+bool Bus::exceptionWaiting(const Exchange &ex) const
+{
+    if (ex.judgement != Judgement::Exact && ex.judgement != Judgement::AtLeastN)
+        return false;
+    const QByteArray &q = ex.request;
+    if (q.size() < 2 || !isModbusFunction(std::uint8_t(q.at(1))))
+        return false;
+    const QByteArray head = m_port->peek(5);
+    return head.size() == 5 && judge(ex, head) == ReplyStatus::Exception;
 }
 
 int Bus::modbusFrameLength(const Exchange &ex) const
@@ -273,8 +397,7 @@ ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)
     }
     const QByteArray &q = ex.request;
     const std::uint8_t fn = q.size() > 1 ? std::uint8_t(q.at(1)) : 0;
-    const bool modbus = fn == FnReadHolding || fn == FnWriteSingle || fn == FnWriteCoils
-        || fn == FnWriteMultiple;
+    const bool modbus = q.size() > 1 && isModbusFunction(fn);
     const auto addressOk = [&](std::uint8_t a) {
         return a == std::uint8_t(q.at(0))
             || (ex.alternateAddress >= 0 && a == std::uint8_t(ex.alternateAddress));
@@ -289,6 +412,8 @@ ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)
         return ReplyStatus::WrongLength;
     if (!modbus)
         return ReplyStatus::Good; // 0xCE and other formats are the modules' own
+    if (n < 2)
+        return ReplyStatus::Short; // no address and function to check
     if (!addressOk(std::uint8_t(r.at(0))))
         return ReplyStatus::WrongAddress;
     if (std::uint8_t(r.at(1)) != fn)

@@ -99,7 +99,21 @@ public:
     static ReplyStatus judge(const Exchange &ex, const QByteArray &reply);
 
     // Scales every time limit (tests of long limits); 1.0 in the program.
+    // The guard time after a failed exchange is not scaled.
     void setTimeScale(double scale) { m_timeScale = scale; }
+
+    // Bytes that arrived while no exchange awaited them (noise, late replies)
+    // and were dropped, since this bus was created.
+    qint64 droppedBytes() const { return m_dropped; }
+    // Whether the guard time after a failed exchange is running: the next
+    // request to the same module goes on the wire only when it has ended.
+    bool guarding() const { return m_guard.active; }
+    // The guard time after an exchange with limit `timeoutMs` failed, at the
+    // port's current rate (see Bus::guardMs in bus.cpp).
+    int guardMs(int timeoutMs) const;
+    // The interval of the look at the port while a reply is awaited (for
+    // serial drivers that stop signalling received bytes).
+    static constexpr int kStallGuardMs = 200;
 
 signals:
     // Emitted once when the port disappears while open.
@@ -115,6 +129,11 @@ private:
     void onQuiet();
     void poll();
     void checkDone();
+    void drop();
+    void startGuard(const Exchange &failed);
+    void onGuard();
+    bool guardHolds(const Exchange &next) const;
+    bool exceptionWaiting(const Exchange &ex) const;
     void finish(ReplyStatus forced = ReplyStatus::Good, bool forcedSet = false);
     int quietMs() const;
     int modbusFrameLength(const Exchange &ex) const;
@@ -122,9 +141,17 @@ private:
     std::unique_ptr<SerialPort> m_port;
     QList<std::shared_ptr<Job>> m_queue;
     std::shared_ptr<Job> m_current;
-    QTimer m_limitTimer, m_quietTimer, m_pollTimer;
+    QTimer m_limitTimer, m_quietTimer, m_pollTimer, m_guardTimer;
     QList<QObject *> m_cancelled;
     double m_timeScale = 1.0;
+    qint64 m_dropped = 0;
+    struct Guard {
+        bool active = false;
+        int address = -1;          // the failed request's address byte
+        int alternateAddress = -1; // and the other address it may answer from
+        int quietMs = 0;           // how long the line must rest
+        QElapsedTimer since;       // started when the failed exchange ended
+    } m_guard;
 };
 
 } // namespace xw

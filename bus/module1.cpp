@@ -19,3 +19,28 @@ bool Module1::address(std::uint8_t *out) const
 }
 
 } // namespace xw
+
+namespace xw {
+
+namespace {
+RangesConfirmedHook &rangesHook()
+{
+    static RangesConfirmedHook hook;
+    return hook;
+}
+} // namespace
+
+void confirmRanges(std::uint8_t address, std::int16_t voltage, std::int16_t current)
+{
+    M1().Voltage = voltage;
+    M1().Current = current;
+    if (const RangesConfirmedHook &hook = rangesHook())
+        hook(address, voltage, current);
+}
+
+void setRangesConfirmedHook(RangesConfirmedHook hook)
+{
+    rangesHook() = std::move(hook);
+}
+
+} // namespace xw

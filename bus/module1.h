@@ -3,6 +3,7 @@
 // dialogs and device panels. One instance for the whole run; nothing is saved.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace xw {
 
@@ -29,5 +30,13 @@ struct Module1 {
 };
 
 inline Module1 &M1() { return Module1::instance(); }
+
+// A module confirmed a range write: Voltage and Current take the new ranges,
+// and the hook (the main window's list, which shows every module's ranges)
+// hears of it. The hook outlives Module1::reset().
+void confirmRanges(std::uint8_t address, std::int16_t voltage, std::int16_t current);
+using RangesConfirmedHook = std::function<void(std::uint8_t address, std::int16_t voltage,
+                                               std::int16_t current)>;
+void setRangesConfirmedHook(RangesConfirmedHook hook);
 
 } // namespace xw

@@ -1,5 +1,6 @@
 #include "platform/paneltimer.h"
 
+#include <QEventLoop>
 #include <QThread>
 
 namespace xw {
@@ -41,6 +42,15 @@ void sleepMs(int ms)
 {
     if (ms > 0)
         QThread::msleep(ulong(ms));
+}
+
+void pauseMs(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace xw

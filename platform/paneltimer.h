@@ -31,7 +31,14 @@ private:
     bool m_enabled;
 };
 
-// Blocking pause of the calling thread, as a short gap between two requests.
+// Blocking pause of the calling thread. Only for pauses of a few
+// milliseconds: the window thread uses pauseMs().
 void sleepMs(int ms);
+
+// A pause between two exchanges that keeps the event loop running: a nested
+// event loop that a single-shot timer ends. Windows repaint, other timers
+// tick and clicks are handled meanwhile, so the caller must expect its window
+// to have been closed (or its mode changed) when the pause returns.
+void pauseMs(int ms);
 
 } // namespace xw

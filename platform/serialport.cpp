@@ -11,6 +11,7 @@ namespace xw {
 SerialPort::SerialPort(QObject *parent)
     : QObject(parent), m_port(new QSerialPort(this))
 {
+    m_port->setReadBufferSize(kReadBufferBytes);
     connect(m_port, &QSerialPort::readyRead, this, &SerialPort::readyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, &SerialPort::onError);
 }
@@ -200,6 +201,11 @@ bool SerialPort::setPortOpen(bool open)
 int SerialPort::inBufferCount()
 {
     return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
+}
+
+qint64 SerialPort::readBufferSize() const
+{
+    return m_port->readBufferSize();
 }
 
 void SerialPort::pump()

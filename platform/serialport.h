@@ -51,6 +51,12 @@ public:
     // The first n bytes waiting, left in the buffer.
     QByteArray peek(int n) const;
 
+    // The most bytes held in the receive buffer; what comes beyond waits in
+    // the driver (whose own buffer is bounded) until the buffer is read or
+    // flushed. Far above the longest reply a module sends.
+    static constexpr qint64 kReadBufferBytes = 4096;
+    qint64 readBufferSize() const;
+
     // Text of the last refusal or failure, in the platform's words.
     QString errorText() const { return m_errorText; }
     // The device the current port number maps to.

@@ -1,5 +1,8 @@
 #include "shell/frmcomm.h"
 
+#include <QKeyEvent>
+#include <QPointer>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -32,9 +35,31 @@ frmComm *g_main = nullptr;
 bool g_exitRequested = false;
 std::function<void()> g_exitHook;
 
-// Item data roles of a list row: the module's ranges as the scan read them.
+// Item data roles of a list row: the module's ranges (as the scan read them,
+// or as the module last confirmed a range write) and its address.
 constexpr int VoltageRole = Qt::UserRole + 1;
 constexpr int CurrentRole = Qt::UserRole + 2;
+constexpr int AddressRole = Qt::UserRole + 3;
+
+QPointer<frmabout> g_about;
+
+// The module list. Moving the highlight with the keyboard selects the module
+// as a click on the row does.
+class ModuleList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(QTreeWidgetItem *)> keyboardSelected;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QTreeWidgetItem *before = currentItem();
+        QTreeWidget::keyPressEvent(event);
+        QTreeWidgetItem *after = currentItem();
+        if (after && after != before && keyboardSelected)
+            keyboardSelected(after);
+    }
+};
 } // namespace
 
 QWidget *mainWindow()
@@ -148,12 +173,17 @@ frmComm::frmComm()
 
     WindowGate::instance().setMainWindow(this);
     connect(&Bus::instance(), &Bus::portLost, this, &frmComm::onPortLost, Qt::QueuedConnection);
+    setRangesConfirmedHook([this](std::uint8_t address, std::int16_t voltage, std::int16_t current) {
+        rangesConfirmed(address, voltage, current);
+    });
 }
 
 frmComm::~frmComm()
 {
-    if (g_main == this)
+    if (g_main == this) {
         g_main = nullptr;
+        setRangesConfirmedHook({});
+    }
 }
 
 void frmComm::buildToolbar()
@@ -224,7 +254,9 @@ void frmComm::buildMenus()
 
 void frmComm::buildList()
 {
-    LV = new QTreeWidget(this);
+    auto *list = new ModuleList(this);
+    list->keyboardSelected = [this](QTreeWidgetItem *item) { LV_ItemClick(item); };
+    LV = list;
     LV->setObjectName(QStringLiteral("LV"));
     LV->setColumnCount(7);
     LV->setHeaderLabels({QStringLiteral("地址"), QStringLiteral("模块型号"), QStringLiteral("电压量程"),
@@ -284,11 +316,26 @@ QTreeWidgetItem *frmComm::addModuleRow(int address, const QString &modelCode,
     auto *item = new QTreeWidgetItem(LV);
     item->setText(0, addressText(address));
     item->setText(1, modelCode);
+    item->setData(0, AddressRole, address);
+    setRowRanges(item, voltage, current);
+    return item;
+}
+
+void frmComm::setRowRanges(QTreeWidgetItem *item, std::int16_t voltage, std::int16_t current)
+{
     item->setText(2, QString::number(voltage) + QLatin1Char('V'));
     item->setText(3, QString::number(current) + QLatin1Char('A'));
     item->setData(0, VoltageRole, int(voltage));
     item->setData(0, CurrentRole, int(current));
-    return item;
+}
+
+void frmComm::rangesConfirmed(std::uint8_t address, std::int16_t voltage, std::int16_t current)
+{
+    for (int i = 0; i < LV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = LV->topLevelItem(i);
+        if (item->data(0, AddressRole).toInt() == int(address))
+            setRowRanges(item, voltage, current);
+    }
 }
 
 void frmComm::clearModuleRows()
@@ -311,6 +358,9 @@ void frmComm::LV_ItemClick(QTreeWidgetItem *item)
     // ranges of another module of the list.
     m.Voltage = std::int16_t(item->data(0, VoltageRole).toInt());
     m.Current = std::int16_t(item->data(0, CurrentRole).toInt());
+    // An open options dialog shows (and writes to) the selected module only:
+    // it is loaded afresh for the module now selected.
+    reloadOptionsDialog();
 }
 
 void frmComm::Command1_Click()
@@ -378,10 +428,12 @@ void frmComm::mnuTest_Click()
 
 void frmComm::mnuAbout_Click()
 {
-    auto *about = new frmabout;
-    about->show();
-    about->raise();
-    about->activateWindow();
+    // One about window: a second click brings the open one to the front.
+    if (!g_about)
+        g_about = new frmabout;
+    g_about->show();
+    g_about->raise();
+    g_about->activateWindow();
 }
 
 void frmComm::onPortLost(const QString &reason)

@@ -79,6 +79,9 @@ private:
     void buildMenus();
     void buildList();
     void sizeColumns();
+    static void setRowRanges(QTreeWidgetItem *item, std::int16_t voltage, std::int16_t current);
+    // A module confirmed a range write: its row shows the new ranges.
+    void rangesConfirmed(std::uint8_t address, std::int16_t voltage, std::int16_t current);
     void onPortLost(const QString &reason);
     bool m_lostBoxOpen = false;
 };

@@ -191,6 +191,8 @@ Reply FrmOptions::exchange(Exchange ex)
 void FrmOptions::formLoad()
 {
     ExchangeDepth::Scope scope(m_exchanges);
+    m_loadedAddress = M1().modAddress;
+    m_loadedModel = M1().ModelCode;
     Text2->setText(QString::number(M1().Voltage));
     Text3->setText(QString::number(M1().Current));
     // A code stored with trailing zero bytes shows as the characters before them.
@@ -406,11 +408,11 @@ void FrmOptions::closeEvent(QCloseEvent *event)
 
 void openOptionsDialog()
 {
+    // Loaded afresh every time: an open dialog may show another module (or
+    // what an earlier load read), so it makes way for a new one.
     if (FrmOptions *open = FrmOptions::current()) {
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return;
+        s_current = nullptr;
+        open->close();
     }
     auto *dlg = new FrmOptions;
     s_current = dlg;
@@ -418,6 +420,13 @@ void openOptionsDialog()
     dlg->formLoad();
     if (self)
         self->show();
+}
+
+void reloadOptionsDialog()
+{
+    const FrmOptions *open = FrmOptions::current();
+    if (open && !open->showsSelectedModule())
+        openOptionsDialog();
 }
 
 } // namespace xw

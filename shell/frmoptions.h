@@ -7,6 +7,7 @@
 
 #include "bus/bus.h"
 #include "bus/exchangedepth.h"
+#include "bus/module1.h"
 #include "panels/common/identitywrites.h"
 
 class QGroupBox;
@@ -26,6 +27,11 @@ public:
     static FrmOptions *current();
     // The load: boxes from the shared state, then the module's reads.
     void formLoad();
+    // Whether the last load was for the module selected now (address and model).
+    bool showsSelectedModule() const
+    {
+        return m_loadedAddress == M1().modAddress && m_loadedModel == M1().ModelCode;
+    }
 
     QGroupBox *Frame1 = nullptr;     // "产品型号设置"
     QLabel *Label2 = nullptr;        // "XW-"
@@ -83,6 +89,7 @@ private:
                   const QString &goodText = writeGoodText());
     bool address(std::uint8_t *out) const;
     ExchangeDepth m_exchanges{this}; // handlers waiting on the bus
+    QString m_loadedAddress, m_loadedModel; // the module of the last load
 };
 
 } // namespace xw

@@ -1,6 +1,8 @@
 #include "shell/frmsearching.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -155,6 +157,8 @@ void frmSearching::BusScan()
     Bus::instance().port().setBinaryInput(true);
 
     QPointer<frmSearching> self(this);
+    QElapsedTimer probeClock;
+    probeClock.start();
     const Reply reply = m_exchanges.exchange(ex);
     if (!self)
         return;
@@ -166,8 +170,19 @@ void frmSearching::BusScan()
         takeReply(reply.bytes);
 
     ++ScanAddress;
-    if (ScanAddress > m_last)
+    if (ScanAddress > m_last) {
         endScan();
+        return;
+    }
+    // The timer paces probes that are answered at once. A probe that took the
+    // whole interval or longer (a silent address) is followed by the next one
+    // at once rather than at the next tick, and the tick after that comes a
+    // full interval later.
+    if (Timer1->isEnabled() && probeClock.elapsed() >= ProbeIntervalMs) {
+        Timer1->setEnabled(false);
+        Timer1->setEnabled(true);
+        QTimer::singleShot(0, this, &frmSearching::BusScan);
+    }
 }
 
 void frmSearching::takeReply(const QByteArray &r)

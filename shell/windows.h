@@ -17,6 +17,11 @@ void loadSearchDialog(const QString &firstAddress);
 // Dialogs (shell/frmproper.cpp, shell/frmconfig.cpp, shell/frmoptions.cpp).
 void openProperDialog();
 void openConfigDialog();
+// Opens the options dialog, loaded afresh for the selected module (an open
+// one is replaced by a freshly loaded one).
 void openOptionsDialog();
+// When the options dialog is open, replaces it by one loaded for the module
+// now selected; nothing otherwise.
+void reloadOptionsDialog();
 
 } // namespace xw

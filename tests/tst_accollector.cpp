@@ -432,8 +432,9 @@ void TestAcCollector::channelEntryRefused_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("message"); // empty: nothing at all
-    QTest::newRow("25") << "25" << "";
-    QTest::newRow("30") << "30" << "";
+    // Refused with the same message as on every other panel.
+    QTest::newRow("25") << "25" << channelRangeText(0, 24);
+    QTest::newRow("30") << "30" << channelRangeText(0, 24);
     QTest::newRow("24.6 rounds to 25") << "24.6" << channelRangeText(0, 24);
     QTest::newRow("abc") << "abc" << channelNotNumberText(0, 24);
     QTest::newRow("-1") << "-1" << channelRangeText(0, 24);

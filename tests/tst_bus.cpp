@@ -230,22 +230,149 @@ private slots:
     void cancelledOwnerLeavesNoReplyBehind()
     {
         QObject owner;
-        sim->pushFault(sim::Fault::delay(200));
-        QTimer::singleShot(30, [&] { bus.cancelOwner(&owner); });
+        sim->pushFault(sim::Fault::delay(400));
+        // Cancel as soon as the request is on the wire: the cancelled exchange
+        // returns while the abandoned one still holds the wire.
+        connect(&bus, &Bus::wrote, &owner, [&] { bus.cancelOwner(&owner); }, Qt::QueuedConnection);
         Exchange ex = Exchange::exact(readHoldingFrame(1, 0, 4), 13, 1000);
         ex.owner = &owner;
-        QElapsedTimer t;
-        t.start();
         Reply r = bus.exchange(ex);
         QCOMPARE(r.status, ReplyStatus::Cancelled);
-        QVERIFY(t.elapsed() < 150);
+        QVERIFY2(!bus.idle(), "returned at once, not at the reply");
+        disconnect(&bus, &Bus::wrote, &owner, nullptr);
         QCOMPARE(bus.exchange(ex).status, ReplyStatus::Cancelled);
+        QVERIFY(sim->waitForRequests(1));
         QCOMPARE(sim->requests().size(), 1);
         // The next exchange waits for the abandoned one and gets its own reply.
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 1000));
         QVERIFY(r.good());
         QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
         bus.allowOwner(&owner);
+    }
+
+    // Noise on an open port that no exchange awaits is dropped as it comes,
+    // and the receive buffer never holds more than its bound.
+    void idleNoiseIsDropped()
+    {
+        QCOMPARE(bus.port().readBufferSize(), SerialPort::kReadBufferBytes);
+        qint64 most = 0;
+        QMetaObject::Connection c = connect(&bus.port(), &SerialPort::readyRead, this,
+                                            [&] { most = qMax<qint64>(most, bus.port().inBufferCount()); });
+        const qint64 before = bus.droppedBytes();
+        const int total = 256 * 1024;
+        for (int i = 0; i < total / 1024; ++i)
+            sim->injectBytes(QByteArray(1024, char(0x55 + i)));
+        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes() - before, qint64(total), 20000);
+        disconnect(c);
+        QVERIFY2(most <= SerialPort::kReadBufferBytes, qPrintable(QString::number(most)));
+        QCOMPARE(bus.port().inBufferCount(), 0);
+        const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
+        QVERIFY(r.good());
+    }
+
+    // A reply that comes after its limit is dropped during the guard time and
+    // never taken as the next request's reply (same shape: it would pass).
+    void lateReplyIsNotTheNextReply()
+    {
+        const QByteArray probe = readHoldingFrame(1, 0x50, 8);
+        const QByteArray stale = sim->answerFor(probe);
+        QCOMPARE(bus.guardMs(2000), 500);
+        sim->pushFault(sim::Fault::late(2250)); // 250 ms after the limit
+        Reply r = bus.exchange(Exchange::exact(probe, 21, 2000));
+        QCOMPARE(r.status, ReplyStatus::Short);
+        QVERIFY(bus.guarding());
+        QVERIFY(bus.idle()); // a poll tick may still queue its read
+        sim->setRegister(1, 0x53, 400);
+        const qint64 dropped = bus.droppedBytes();
+        r = bus.exchange(Exchange::exact(probe, 21, 2000));
+        QVERIFY(r.good());
+        QVERIFY(r.bytes != stale);
+        QCOMPARE(r.bytes, sim->answerFor(probe));
+        QCOMPARE(bus.droppedBytes() - dropped, qint64(stale.size()));
+        // The guard waits for quiet: the next request went out after the late reply.
+        const auto log = sim->log();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[1].atUs - log[0].atUs >= 2250000);
+    }
+
+    void guardWindow()
+    {
+        QCOMPARE(bus.guardMs(300), 100);    // at least 100 ms
+        QCOMPARE(bus.guardMs(2000), 500);   // a quarter of the limit
+        QCOMPARE(bus.guardMs(13000), 1000); // at most 1 s of it
+        QVERIFY(bus.port().setSettings("300,n,8,1"));
+        QCOMPARE(bus.guardMs(300), 129);    // 3.5 character times at 300 baud
+        QVERIFY(bus.port().setSettings("9600,n,8,1"));
+    }
+
+    // A complete exception reply ends the wait at once; a truncated reply
+    // still runs to the limit.
+    void exceptionEndsTheWait()
+    {
+        sim->pushFault(sim::Fault::exception(3));
+        QElapsedTimer t;
+        t.start();
+        Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 8), 21, 30000));
+        QCOMPARE(r.status, ReplyStatus::Exception);
+        QCOMPARE(r.bytes.size(), 5);
+        QVERIFY2(t.elapsed() < 15000, "the wait ran to its 30 s limit");
+        QVERIFY(!bus.guarding());
+
+        sim->pushFault(sim::Fault::rawReply(hex("01 83 03")));
+        t.restart();
+        r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 8), 21, 300));
+        QVERIFY(t.elapsed() >= 290);
+        QCOMPARE(r.status, ReplyStatus::Short);
+    }
+
+    void judgeShortInputs_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("judgement");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        const QByteArray read = readHoldingFrame(1, 0, 1);
+        const int exact = int(Judgement::Exact), atLeast = int(Judgement::AtLeastN);
+        const int good = int(ReplyStatus::Good), shortReply = int(ReplyStatus::Short);
+        QTest::newRow("default exchange, silent") << QByteArray() << 0 << atLeast << QByteArray() << good;
+        QTest::newRow("read, expected 0, silent") << read << 0 << exact << QByteArray() << shortReply;
+        QTest::newRow("read, expected 1, silent") << read << 1 << atLeast << QByteArray() << shortReply;
+        QTest::newRow("read, expected 1, one byte") << read << 1 << exact << hex("01") << shortReply;
+        QTest::newRow("read, expected 0, one byte") << read << 0 << atLeast << hex("01") << shortReply;
+        QTest::newRow("read, expected 2, two bytes") << read << 2 << atLeast << hex("01 03") << int(ReplyStatus::WrongCount);
+        QTest::newRow("read, expected 0, exception") << read << 0 << exact << rawFrame(hex("01 83 02"))
+                                                     << int(ReplyStatus::Exception);
+        QTest::newRow("one-byte request, silent") << hex("01") << 0 << exact << QByteArray() << good;
+        QTest::newRow("one-byte request, one byte") << hex("01") << 1 << exact << hex("05") << good;
+        QTest::newRow("write, expected 0, three bytes") << writeSingleFrame(1, 0, 1) << 0 << atLeast
+                                                         << hex("01 06 00") << shortReply;
+        QTest::newRow("0xCE, expected 0, silent") << rawFrame(hex("01 CE 0A 30 00 00")) << 0 << exact
+                                                  << QByteArray() << good;
+        QTest::newRow("not empty, silent") << read << 0 << int(Judgement::NotEmpty1) << QByteArray() << shortReply;
+    }
+    void judgeShortInputs()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, expected);
+        QFETCH(int, judgement);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        Exchange ex;
+        ex.request = request;
+        ex.expected = expected;
+        ex.judgement = Judgement(judgement);
+        QCOMPARE(int(Bus::judge(ex, reply)), status);
+    }
+
+    // A default exchange on a silent line ends and is judged without harm.
+    void defaultExchangeOnSilentLine()
+    {
+        Exchange ex;
+        ex.timeoutMs = 100;
+        const Reply r = bus.exchange(ex);
+        QVERIFY(r.written);
+        QVERIFY(r.bytes.isEmpty());
     }
 
     void longWaitKeepsTimersTicking()

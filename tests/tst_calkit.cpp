@@ -56,6 +56,19 @@ private slots:
         setCalibrationTrailer(hexBytes("12 34"));
     }
 
+    // A malformed setting gives the default and one line on standard error.
+    void malformedTrailerIsReported()
+    {
+        QSettings("XW", "XW").setValue("Calibration/Trailer", "A5G");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Calibration/Trailer.*A5G.*0000"));
+        reloadCalibrationTrailer();
+        QTest::failOnWarning(QRegularExpression("Calibration/Trailer"));
+        QCOMPARE(calibrationTrailer(), hexBytes("00 00"));
+        QCOMPARE(zeroCalibrateFrame(1).mid(4, 2), hexBytes("00 00"));
+        QSettings("XW", "XW").remove("Calibration/Trailer");
+        setCalibrationTrailer(hexBytes("12 34"));
+    }
+
     void trailerText_data()
     {
         QTest::addColumn<QString>("text");

@@ -66,11 +66,7 @@ private slots:
     void init()
     {
         fx = std::make_unique<test::SimFixture>();
-        QVERIFY2(fx->start(), qPrintable(fx->error()));
-        fx->sim.addModule(1);
-        M1().modAddress = "1";
-        M1().Voltage = 500;
-        M1().Current = 5;
+        QVERIFY2(test::startCollectorModule(*fx), qPrintable(fx->error()));
     }
 
     void cleanup()

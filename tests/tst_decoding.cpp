@@ -360,6 +360,16 @@ void TestDecoding::numericValueReadsLeadingNumber_data()
     QTest::newRow("second number ignored") << "12 34" << 12.0;
     QTest::newRow("huge") << "1e999" << std::numeric_limits<double>::max();
     QTest::newRow("tiny") << "1e-999" << 0.0;
+    const QString zeros400(400, u'0');
+    QTest::newRow("long fraction") << "0." + zeros400 + "1" << 0.0;
+    QTest::newRow("long fraction, negative") << "-0." + zeros400 + "1" << 0.0;
+    QTest::newRow("long fraction with exponent") << "0." + zeros400 + "15e402" << 15.0;
+    QTest::newRow("long whole number, small negative exponent")
+        << "1" + zeros400 + "e-10" << std::numeric_limits<double>::max();
+    QTest::newRow("long whole number, negative exponent, negative")
+        << "-1" + zeros400 + "e-10" << -std::numeric_limits<double>::max();
+    QTest::newRow("long whole number brought back") << "25" + zeros400 + "e-400" << 25.0;
+    QTest::newRow("long zeros") << "0." + zeros400 + "e-999" << 0.0;
 }
 
 void TestDecoding::numericValueReadsLeadingNumber()

@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include "bus/frame.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/panelbase.h"
+#include "shell/frmcomm.h"
 #include "shell/frmoptions.h"
 #include "bus/module1.h"
 #include "shell/windows.h"
@@ -401,6 +405,62 @@ private slots:
         QVERIFY(fx->dialogs->shown.isEmpty());
     }
 
+    // The dialog always shows, and writes to, the selected module: a click on
+    // another row while it is open loads it afresh for that module, and so
+    // does "参数设置". A confirmed range write shows in the module's row, and
+    // the next click on the row takes the confirmed ranges.
+    void followsTheSelectedModule()
+    {
+        fx->sim.setIdentity(2, "QAFY34", 220, 5);
+        module("QAFI31");
+        frmComm *main = frmComm::instance();
+        main->clearModuleRows();
+        main->addModuleRow(1, "QAFI31", 500, 5);
+        main->addModuleRow(2, "QAFY34", 220, 5);
+        main->LV_ItemClick(main->LV->topLevelItem(0));
+        main->Command5->click();
+        QPointer<FrmOptions> first = FrmOptions::current();
+        QVERIFY(first);
+        QCOMPARE(first->Text1->text(), QString("QAFI31"));
+        QVERIFY(!first->Frame4->isEnabled());
+
+        main->LV_ItemClick(main->LV->topLevelItem(1));
+        FrmOptions *second = FrmOptions::current();
+        QVERIFY(second);
+        QVERIFY(!first || !first->isVisible());
+        QCOMPARE(M1().ModuleSelected, 2); // the click's selection stays
+        QCOMPARE(second->Text1->text(), QString("QAFY34"));
+        QCOMPARE(second->Text2->text(), QString("220"));
+        QVERIFY(second->Frame4->isEnabled());
+
+        fx->sim.clearLog();
+        fx->dialogs->clear();
+        second->Text2->setText("400");
+        second->Text3->setText("3");
+        second->Command2_Click();
+        expectOnly(hexSpaced(writeMultipleFrame(2, 0x53, {400, 3})), "模块配置成功!", "成功!");
+        QCOMPARE(main->LV->topLevelItem(1)->text(2), QString("400V"));
+        QCOMPARE(main->LV->topLevelItem(1)->text(3), QString("3A"));
+        QCOMPARE(main->LV->topLevelItem(0)->text(2), QString("500V"));
+        main->LV_ItemClick(main->LV->topLevelItem(0));
+        main->LV_ItemClick(main->LV->topLevelItem(1));
+        QCOMPARE(int(M1().Voltage), 400);
+        QCOMPARE(int(M1().Current), 3);
+
+        // "参数设置" with the dialog open loads it afresh.
+        fx->sim.setRegister(2, 0x004E, 7);
+        QPointer<FrmOptions> before = FrmOptions::current();
+        main->Command5->click();
+        FrmOptions *third = FrmOptions::current();
+        QVERIFY(third);
+        QVERIFY(!before || !before->isVisible());
+        QCOMPARE(third->Text4->text(), QString("7"));
+        QCOMPARE(third->Text2->text(), QString("400"));
+        third->close();
+        settle();
+        frmComm::destroyInstance();
+    }
+
     // --- wiring (ModelCodeWrite) ---
 
     void wiring_data()
@@ -410,12 +470,13 @@ private slots:
         QTest::addColumn<QString>("frame");
         QTest::newRow("QAFY three-wire") << "QAFY34" << 3 << "01 10 00 55 00 03 06 51 41 46 4F 33 34 F5 E7";
         QTest::newRow("QABU four-wire") << "QABU34" << 2 << "01 10 00 55 00 03 06 51 41 46 59 33 34 14 23";
-        // The wireless families write their own code, whatever wiring is ticked.
-        QTest::newRow("QANE four-wire") << "QANE31" << 2 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
-        QTest::newRow("QANE three-wire") << "QANE31" << 3 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
-        QTest::newRow("QANE none") << "QANE31" << 0 << "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
-        QTest::newRow("QANA four-wire")
-            << "QANA31" << 2 << hexSpaced(rawFrame(test::hexBytes("01 10 00 55 00 03 06 51 41 4E 41 33 34")));
+        // The wireless families are paired as QAFY/QAFO are: the ticked wiring decides.
+        const QString qane34 = "01 10 00 55 00 03 06 51 41 4E 45 33 34 D7 85";
+        const QString qana34 = hexSpaced(rawFrame(test::hexBytes("01 10 00 55 00 03 06 51 41 4E 41 33 34")));
+        QTest::newRow("QANE four-wire") << "QANE31" << 2 << qane34;
+        QTest::newRow("QANE three-wire") << "QANE31" << 3 << qana34;
+        QTest::newRow("QANA four-wire") << "QANA31" << 2 << qane34;
+        QTest::newRow("QANA three-wire") << "QANA31" << 3 << qana34;
     }
     void wiring()
     {
@@ -437,6 +498,7 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::newRow("no wiring chosen") << "QAFY34" << "请先选择测量方式!";
+        QTest::newRow("wireless, no wiring chosen") << "QANE31" << "请先选择测量方式!";
         QTest::newRow("other family typed") << "QAFI31" << "该型号无测量方式设置，请确认产品型号!";
     }
     void wiringRefused()
@@ -657,17 +719,24 @@ private slots:
 
     // A poll's answer that comes after the poll gave up arrives while the
     // dialog's write waits for a module that stays silent: those bytes are no
-    // success.
+    // success. (The late answer is put on the line once the write is on the
+    // wire, whatever the machine's speed.)
     void lateBytesOfAnotherExchange()
     {
         FrmOptions *dlg = openQuiet();
         auto *panel = new PollPanel;
         panel->Timer1->setEnabled(false);
         panel->limitMs = 100;
-        fx->sim.pushFault(sim::Fault::late(260)); // the poll's answer, too late
-        fx->sim.pushFault(sim::Fault::silence()); // the write gets none
+        const QByteArray pollAnswer = fx->sim.answerFor(readHoldingFrame(1, 0, 10));
+        fx->sim.pushFault(sim::Fault::silence()); // the poll gets no answer in time
+        fx->sim.pushFault(sim::Fault::silence()); // nor does the write
         panel->Timer1->fire();
         QCOMPARE(panel->bad, 1);
+        QObject context;
+        connect(&Bus::instance(), &Bus::wrote, &context, [&](const QByteArray &frame) {
+            if (std::uint8_t(frame.at(1)) == 0x10)
+                fx->sim.injectBytes(pollAnswer);
+        });
         dlg->Text2->setText("400");
         dlg->Text3->setText("3");
         dlg->Command2_Click();

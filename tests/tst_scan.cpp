@@ -294,6 +294,21 @@ private slots:
         QVERIFY(frmComm::instance()->isEnabled());
     }
 
+    // A probe that took the whole timer interval (a silent address) is
+    // followed by the next one at once, not at the next tick. The timer is
+    // set far off here, so only that can start the later probes.
+    void silentProbeStartsTheNextAtOnce()
+    {
+        frmSearching *w = beginScan(QStringLiteral("5"), QStringLiteral("7"));
+        QVERIFY(w);
+        w->Timer1->setInterval(60000);
+        w->Timer1->setEnabled(true);
+        w->Timer1->fire();
+        QTRY_COMPARE_WITH_TIMEOUT(frmSearching::current(), nullptr, 10000);
+        QCOMPARE(fx->requestsHex().size(), 3);
+        QCOMPARE(fx->dialogs->texts(), QStringList{QStringLiteral("没有找到模块,请查明原因!")});
+    }
+
     void stopMessages()
     {
         // Stopped before any module answered.

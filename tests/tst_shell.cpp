@@ -465,6 +465,42 @@ private slots:
         QCOMPARE(about->windowTitle(), QStringLiteral("关于我们!"));
         QVERIFY(main->isEnabled());
         checkLayout(about);
+        // A second click shows the same window, not another one.
+        main->mnuAbout->trigger();
+        int abouts = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            abouts += w->objectName() == QLatin1String("frmabout") ? 1 : 0;
+        QCOMPARE(abouts, 1);
+        // Closed, it opens again.
+        about->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main->mnuAbout->trigger();
+        abouts = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            abouts += w->objectName() == QLatin1String("frmabout") && w->isVisible() ? 1 : 0;
+        QCOMPARE(abouts, 1);
+    }
+
+    // Moving the list's highlight with the keyboard selects the module as a
+    // click does, so "测试" opens the highlighted one.
+    void keyboardSelectsModule()
+    {
+        frmComm *main = frmComm::instance();
+        main->addModuleRow(1, QStringLiteral("QAFI31"), 500, 5);
+        main->addModuleRow(16, QStringLiteral("TRVX"), 30, 2);
+        clickRow(main->LV, 0);
+        QCOMPARE(M1().modAddress, QStringLiteral("1"));
+        main->LV->setFocus();
+        QTest::keyClick(main->LV, Qt::Key_Down);
+        QCOMPARE(M1().ModuleSelected, 2);
+        QCOMPARE(M1().modAddress, QStringLiteral("16"));
+        QCOMPARE(M1().ModelCode, QStringLiteral("TRVX"));
+        QCOMPARE(int(M1().Voltage), 30);
+        QCOMPARE(int(M1().Current), 2);
+        QTest::keyClick(main->LV, Qt::Key_Up);
+        QCOMPARE(M1().ModuleSelected, 1);
+        QCOMPARE(M1().modAddress, QStringLiteral("1"));
+        QCOMPARE(int(M1().Voltage), 500);
     }
 
     void exitEntriesEndProgram()

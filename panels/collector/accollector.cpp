@@ -303,52 +303,19 @@ bool AcCollector::readBlock(const AcBlock &block)
 
 void AcCollector::Timer1_Timer()
 {
-    if (m_busy)
-        return; // a tick that falls due while this panel's exchange runs starts nothing
+    // Runs only when no command of this panel runs or waits (PanelBase).
     QPointer<AcCollector> self(this);
-    m_busy = true;
-    if (readBlock(m_config.readA) && self) {
-        sleepMs(50);
-        readBlock(m_config.readB);
-    }
-    if (!self)
+    if (!readBlock(m_config.readA) || !self)
         return;
-    m_busy = false;
-    runPending();
+    // The module needs a short rest between the two reads; the window stays
+    // live meanwhile. Debug mode chosen meanwhile stops the poll: no further read.
+    if (!livePause(50) || !self || debugMode())
+        return;
+    readBlock(m_config.readB);
 }
 
 // ---------------------------------------------------------------------------
 // Commands
-
-void AcCollector::runCommand(std::function<void()> command)
-{
-    if (m_busy) {
-        m_pending.append(std::move(command));
-        return;
-    }
-    QPointer<AcCollector> self(this);
-    m_busy = true;
-    command();
-    if (!self)
-        return;
-    m_busy = false;
-    runPending();
-}
-
-void AcCollector::runPending()
-{
-    QPointer<AcCollector> self(this);
-    while (self && !m_busy && !m_pending.isEmpty() && !closing()) {
-        std::function<void()> next = m_pending.takeFirst();
-        m_busy = true;
-        next();
-        if (!self)
-            return;
-        m_busy = false;
-    }
-    if (self && closing())
-        m_pending.clear();
-}
 
 void AcCollector::Command5_Click()
 {
@@ -426,9 +393,6 @@ void AcCollector::channelCalibrate()
     if (!M1().address(&address))
         return;
     const QString text = checkoutsendtxt->text();
-    // Channels from 25 up are not this module's: the click does nothing.
-    if (const std::optional<double> typed = strictNumber(text); typed && *typed >= 25)
-        return;
     // Checked after rounding, so "24.6" is not sent as channel 25.
     const std::optional<int> channel = checkedChannel(text, 0, 24, this);
     if (!channel)

@@ -57,9 +57,6 @@ public:
     QComboBox *Combo1 = nullptr, *Combo2 = nullptr;
     QLabel *Label4 = nullptr;              // note under the harmonic boxes
 
-    // Commands waiting for the running exchange of this panel to end.
-    int pendingCommands() const { return int(m_pending.size()); }
-
 public slots:
     void Check2_Click();
     void Comv_Click();
@@ -74,9 +71,6 @@ protected:
 private:
     void buildValues(QWidget *host);
     void buildDebugControls();
-    // Runs `command` now, or after the running handler when one is busy.
-    void runCommand(std::function<void()> command);
-    void runPending();
     bool readBlock(const AcBlock &block);
     double rangeA() const;
     double rangeB() const;
@@ -88,8 +82,6 @@ private:
     AcConfig m_config;
     ChannelSelector *m_selector = nullptr;
     PortToggle *m_portToggle = nullptr;
-    bool m_busy = false;
-    QList<std::function<void()>> m_pending;
 };
 
 // Registers DQADE3 and DQAFA3 (and the harmonic collectors DQAFI3F and DQAFA1)

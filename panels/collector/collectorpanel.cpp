@@ -90,8 +90,13 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
     formLoad();
     // The calibration buttons stay off until debug mode is chosen.
     setModeControls(false);
-    if (Command4)
-        Command4->setEnabled(false); // usable after the first return to read mode
+    m_loaded = true;
+    if (Command4) {
+        // The port button follows the port as well as the mode.
+        connect(Command4, &QPushButton::clicked, this, &CollectorPanel::updatePortButton);
+        connect(&Bus::instance(), &Bus::portLost, this, &CollectorPanel::updatePortButton);
+        updatePortButton();
+    }
     if (m_desc.readOnly) {
         Option1->setEnabled(false);
         Option2->setEnabled(false);
@@ -232,9 +237,18 @@ void CollectorPanel::setModeControls(bool debug)
         if (QWidget *w = control(name))
             w->setEnabled(debug && m_desc.debugEnables.contains(name));
     }
-    // The read-lock port button is for read mode only.
+    if (m_loaded && !debug)
+        m_portButtonArmed = true;
+    updatePortButton();
+}
+
+void CollectorPanel::updatePortButton()
+{
+    // The read-lock port button is for read mode (from the first return to
+    // it on); while the port is closed it is usable whatever the mode, so the
+    // user can always open the port again.
     if (Command4)
-        Command4->setEnabled(!debug);
+        Command4->setEnabled(!Bus::instance().port().portOpen() || (m_portButtonArmed && !debugMode()));
 }
 
 // --- the poll ---
@@ -245,6 +259,10 @@ void CollectorPanel::Timer1_Timer()
     const bool haveAddress = M1().address(&addr);
     for (int i = 0; i < m_desc.blocks.size(); ++i) {
         const PollBlock &block = m_desc.blocks.at(i);
+        // Debug mode chosen during the previous read stops the poll: no
+        // further read, and the debug box is left to the commands.
+        if (i > 0 && debugMode())
+            return;
         setDebugText(QString());
         if (i == 0) {
             for (int box : m_desc.hiddenByTick) {
@@ -285,6 +303,43 @@ void CollectorPanel::Timer1_Timer()
 
 // --- commands ---
 
+// One command at a time: a click while another command (or a poll tick) of
+// this panel runs waits for it.
+void CollectorPanel::comi_Click()
+{
+    runCommand([this] { comiCommand(); });
+}
+
+void CollectorPanel::Comv_Click()
+{
+    runCommand([this] { ComvCommand(); });
+}
+
+void CollectorPanel::comzbzj_Click()
+{
+    runCommand([this] { comzbzjCommand(); });
+}
+
+void CollectorPanel::Command10_Click()
+{
+    runCommand([this] { Command10Command(); });
+}
+
+void CollectorPanel::Comfzjz_Click()
+{
+    runCommand([this] { ComfzjzCommand(); });
+}
+
+void CollectorPanel::Command7_Click()
+{
+    runCommand([this] { Command7Command(); });
+}
+
+void CollectorPanel::Command5_Click()
+{
+    runCommand([this] { Command5Command(); });
+}
+
 bool CollectorPanel::address(std::uint8_t *out)
 {
     WriteOutcome refusal;
@@ -314,7 +369,7 @@ void CollectorPanel::send(const QByteArray &frame, const std::optional<QString> 
         ComInp = reply.bytes;
 }
 
-void CollectorPanel::comi_Click()
+void CollectorPanel::comiCommand()
 {
     std::uint8_t a = 0;
     if (!address(&a))
@@ -323,7 +378,7 @@ void CollectorPanel::comi_Click()
          DumpBlank::After, false);
 }
 
-void CollectorPanel::Comv_Click()
+void CollectorPanel::ComvCommand()
 {
     std::uint8_t a = 0;
     if (!address(&a))
@@ -336,7 +391,7 @@ void CollectorPanel::Comv_Click()
              m_desc.comv, DumpBlank::After, false);
 }
 
-void CollectorPanel::comzbzj_Click()
+void CollectorPanel::comzbzjCommand()
 {
     if (!ratedConfirm(this))
         return;
@@ -347,7 +402,7 @@ void CollectorPanel::comzbzj_Click()
          DumpBlank::Before, true);
 }
 
-void CollectorPanel::Command10_Click()
+void CollectorPanel::Command10Command()
 {
     if (!ratedConfirm(this))
         return;
@@ -358,7 +413,7 @@ void CollectorPanel::Command10_Click()
          DumpBlank::Before, true);
 }
 
-void CollectorPanel::Comfzjz_Click()
+void CollectorPanel::ComfzjzCommand()
 {
     if (m_desc.channelRole == ChannelRole::Correction) {
         channelCorrection();
@@ -404,7 +459,7 @@ void CollectorPanel::channelCorrection()
          DumpBlank::Before, true);
 }
 
-void CollectorPanel::Command7_Click()
+void CollectorPanel::Command7Command()
 {
     const auto value = checkedPhaseValue(Txt_Phase->text(), 0, 255, this);
     if (!value)
@@ -416,7 +471,7 @@ void CollectorPanel::Command7_Click()
          false);
 }
 
-void CollectorPanel::Command5_Click()
+void CollectorPanel::Command5Command()
 {
     // Voltage and Current follow the boxes only once the module confirmed the write.
     const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));

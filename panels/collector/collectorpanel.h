@@ -88,8 +88,18 @@ private:
     void send(const QByteArray &frame, const std::optional<QString> &echo, const ReplyShape &shape,
               DumpBlank side, bool add);
     void channelCorrection();
+    void updatePortButton();
+    void comiCommand();
+    void ComvCommand();
+    void comzbzjCommand();
+    void Command10Command();
+    void ComfzjzCommand();
+    void Command7Command();
+    void Command5Command();
 
     CollectorDescription m_desc;
+    bool m_loaded = false;          // the constructor has run
+    bool m_portButtonArmed = false; // read mode chosen after the load
 };
 
 } // namespace collector

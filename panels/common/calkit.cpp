@@ -1,6 +1,7 @@
 #include "panels/common/calkit.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 #include "bus/crc16.h"
 #include "panels/common/panelbase.h"
+#include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 #include "platform/paneltimer.h"
 #include "platform/settingsstore.h"
@@ -52,9 +54,24 @@ QByteArray calibrationTrailer()
         // Read once: the modules need the same pair in every command of a run.
         const QString text = SettingsStore::get(QStringLiteral("XW"), QStringLiteral("Calibration"),
                                                 QStringLiteral("Trailer"), QStringLiteral("0000"));
-        cell = parseTrailerText(text).value_or(QByteArray(2, '\0'));
+        const std::optional<QByteArray> parsed = parseTrailerText(text);
+        if (!parsed)
+            qWarning().noquote() << malformedTrailerText(text);
+        cell = parsed.value_or(QByteArray(2, '\0'));
     }
     return *cell;
+}
+
+QString malformedTrailerText(const QString &text)
+{
+    return QStringLiteral("设置项 Calibration/Trailer 的值“%1”无效（应为四位十六进制数字），改用默认值 0000")
+        .arg(text);
+}
+
+void reloadCalibrationTrailer()
+{
+    trailerCell().reset();
+    calibrationTrailer();
 }
 
 void setCalibrationTrailer(const QByteArray &twoBytes)
@@ -146,6 +163,11 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
 {
     // The reply's length is the module's to decide: once the awaited count is
     // there, the rest of a longer reply is still collected, so Labfhzj counts it.
+    if (refuseOnClosedPort(panel)) {
+        Reply r;
+        r.status = ReplyStatus::PortClosed;
+        return r;
+    }
     Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, command.minBytes);
     ex.test = CountTest::AtLeast;
     if (command.echo)
@@ -364,7 +386,13 @@ void PortToggle::click()
                 m_option3->setAutoExclusive(exclusive);
             }
         }
-        sleepMs(50);
+        // The mode switch takes effect before the port changes; the window
+        // stays live meanwhile.
+        QPointer<PortToggle> self(this);
+        pauseMs(50);
+        if (!self)
+            return;
+        panel = m_panel.data();
     }
     if (m_variant == PortToggleVariant::Timers && panel && closing) {
         selectMode(panel, true);

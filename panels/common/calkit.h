@@ -31,9 +31,13 @@ class PanelBase;
 // The two trailer bytes that the modules require at the end of most
 // calibration commands. Read once, on first use, from the per-user settings
 // (organisation and application "XW", key "Calibration/Trailer", four
-// hexadecimal digits); "0000" when absent or malformed. This is the only place
-// that reads the setting.
+// hexadecimal digits); "0000" when absent or malformed. A malformed setting is
+// reported once, when it is read, as one line on standard error
+// (malformedTrailerText). This is the only place that reads the setting.
 QByteArray calibrationTrailer();
+QString malformedTrailerText(const QString &text);
+// Reads the setting again (tests of the start-up read).
+void reloadCalibrationTrailer();
 // Replaces the pair for the rest of the run (tests; exactly two bytes).
 void setCalibrationTrailer(const QByteArray &twoBytes);
 // "A55A" -> {0xA5, 0x5A}; nullopt unless exactly four hexadecimal digits.
@@ -86,7 +90,9 @@ struct CalibrationCommand {
     bool replaceWithDump = false; // the dump replaces Text4 instead of being appended
 };
 
-// Empties the receive buffer, writes the frame, echoes it, waits for the awaited
+// On a closed port it sends nothing and shows PanelBase::portClosedText in
+// Text4 instead of the echo (status PortClosed). Otherwise it
+// empties the receive buffer, writes the frame, echoes it, waits for the awaited
 // count or the limit; with fewer than minBytes received it stops (the echo
 // stays); else it sets or adds Labfhzj and appends the dump (or puts it in
 // place of Text4's text). Returns the reply.

@@ -9,6 +9,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
+#include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 #include "bus/module1.h"
 
@@ -75,6 +76,13 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
     std::uint8_t address = 0;
     if (!M1().address(&address))
         return EnergyClearOutcome::NotSent;
+    if (refuseOnClosedPort(panel)) {
+        // Nothing goes out. A variant that opens the port after its write
+        // still does, so the next click is sent.
+        if (recipe.reopensPort)
+            Bus::instance().port().setPortOpen(true);
+        return EnergyClearOutcome::NoReply;
+    }
     if (recipe.confirm && !confirmed && !ratedConfirm(&panel))
         return EnergyClearOutcome::NotSent;
 

@@ -161,10 +161,8 @@ WriteOutcome RangeWrite::send(RangeValues values, const Exchanger &exchanger) co
     ex.judgement = m_profile.judgement;
     const WriteOutcome o = WriteOutcome::fromReply(runExchange(exchanger, ex));
     // The ranges follow the module only once it has confirmed them.
-    if (o.good() && m_profile.updateRanges) {
-        M1().Voltage = std::int16_t(values.voltage);
-        M1().Current = std::int16_t(values.current);
-    }
+    if (o.good() && m_profile.updateRanges)
+        confirmRanges(*address, std::int16_t(values.voltage), std::int16_t(values.current));
     return o;
 }
 
@@ -299,9 +297,12 @@ std::optional<QString> wiringCode(const QString &modelBox, Wiring wiring)
             return first + QStringLiteral("AFO34");
         return std::nullopt;
     case WiringFamily::Wireless:
-        // The wireless families keep their own code whatever wiring is ticked.
-        return first + (modelBox.left(4) == QLatin1String("QANA") ? QStringLiteral("ANA34")
-                                                                  : QStringLiteral("ANE34"));
+        // Paired as the three-phase families are: the ticked wiring decides.
+        if (wiring == Wiring::FourWire)
+            return first + QStringLiteral("ANE34");
+        if (wiring == Wiring::ThreeWire)
+            return first + QStringLiteral("ANA34");
+        return std::nullopt;
     case WiringFamily::None:
         break;
     }

@@ -1,5 +1,6 @@
 #include "panels/common/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,41 @@ bool isBlank(QChar c)
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+// The power of ten of the first significant digit of a decimal text in the
+// form "-ddd.ddde-dd" ("1234" gives 3, "0.05" gives -2, "5e-3" gives -3).
+// Very large exponents are clamped; a text of zeros gives a large negative.
+long long decimalMagnitude(const std::string &ascii)
+{
+    const auto e = ascii.find('e');
+    const std::string mantissa = ascii.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        std::size_t k = e + 1;
+        const bool minus = k < ascii.size() && ascii[k] == '-';
+        if (k < ascii.size() && (ascii[k] == '-' || ascii[k] == '+'))
+            ++k;
+        for (; k < ascii.size(); ++k)
+            exponent = std::min<long long>(exponent * 10 + (ascii[k] - '0'), 1000000000LL);
+        if (minus)
+            exponent = -exponent;
+    }
+    long long position = 0; // power of ten of the digit being read
+    const auto point = mantissa.find('.');
+    std::size_t digitsBeforePoint = 0;
+    for (char c : mantissa.substr(0, point))
+        if (c >= '0' && c <= '9')
+            ++digitsBeforePoint;
+    position = (long long)digitsBeforePoint - 1;
+    for (char c : mantissa) {
+        if (c < '0' || c > '9')
+            continue;
+        if (c != '0')
+            return position + exponent;
+        --position;
+    }
+    return std::numeric_limits<long long>::min() / 2; // all zeros
 }
 
 // Reads a decimal number starting at `pos` (no blanks skipped). Returns the
@@ -76,12 +112,14 @@ int scanNumber(const QString &text, int pos, double *value)
     const char *last = first + ascii.size();
     const auto res = std::from_chars(first, last, v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        // Too large gives the largest double; too small (1e-999) gives 0.
+        // Beyond a double: too large gives the largest double (with its sign),
+        // too small gives 0. Which of the two it is follows from the decimal
+        // magnitude, not from the exponent's sign alone ("0.000...01" has no
+        // exponent and is tiny; "123...e-300" with 400 digits is large).
         const bool negative = !ascii.empty() && ascii[0] == '-';
-        const auto e = ascii.find('e');
-        const bool tiny = e != std::string::npos && e + 1 < ascii.size() && ascii[e + 1] == '-';
-        v = tiny ? 0.0 : (negative ? -std::numeric_limits<double>::max()
-                                   : std::numeric_limits<double>::max());
+        v = decimalMagnitude(ascii) >= 0 ? (negative ? -std::numeric_limits<double>::max()
+                                                       : std::numeric_limits<double>::max())
+                                         : 0.0;
     } else if (res.ec != std::errc()) {
         v = 0.0;
     }

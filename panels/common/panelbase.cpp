@@ -1,5 +1,7 @@
 #include "panels/common/panelbase.h"
 
+#include <QPointer>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -596,10 +598,42 @@ void PanelBase::Option1_Click()
 
 void PanelBase::onPollTimer()
 {
-    // A tick that falls due while any exchange runs or waits is skipped.
-    if (m_closing || m_exchanges.busy() || !Bus::instance().idle())
+    // A tick that falls due while any exchange runs or waits, or while a
+    // command of this panel runs or waits, is skipped.
+    if (m_closing || m_handlerRunning || !m_pendingCommands.isEmpty() || m_exchanges.busy()
+        || !Bus::instance().idle())
         return;
+    QPointer<PanelBase> self(this);
+    m_handlerRunning = true;
     Timer1_Timer();
+    if (!self)
+        return;
+    m_handlerRunning = false;
+    runPendingCommands();
+}
+
+void PanelBase::runCommand(std::function<void()> command)
+{
+    if (m_closing)
+        return;
+    m_pendingCommands.append(std::move(command));
+    if (!m_handlerRunning)
+        runPendingCommands();
+}
+
+void PanelBase::runPendingCommands()
+{
+    QPointer<PanelBase> self(this);
+    while (self && !m_handlerRunning && !m_pendingCommands.isEmpty() && !m_closing) {
+        std::function<void()> next = m_pendingCommands.takeFirst();
+        m_handlerRunning = true;
+        next();
+        if (!self)
+            return;
+        m_handlerRunning = false;
+    }
+    if (self && m_closing)
+        m_pendingCommands.clear();
 }
 
 bool PanelBase::livePause(int ms)

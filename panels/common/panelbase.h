@@ -3,9 +3,11 @@
 // handlers all panels share: stopwatch, poll period, traffic counters, debug box,
 // read/debug switch and the panel unload. Which of them a panel carries, and in
 // which form, comes from its row of the commons profile table (commonsprofile.h).
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "bus/bus.h"
 #include "bus/exchangedepth.h"
@@ -130,6 +132,17 @@ public:
 
     bool debugMode() const;
 
+    // One command of this panel at a time. Runs `command` now, or, while
+    // another command or the poll tick of this panel runs, after it (in the
+    // order of the clicks), so two commands' echoes and dumps never mix and a
+    // command never goes between a tick's reads. A tick falls due only when no
+    // command runs or waits. Waiting commands are dropped when the panel closes.
+    void runCommand(std::function<void()> command);
+    // Commands waiting for the running one (or the tick) to end.
+    int pendingCommands() const { return int(m_pendingCommands.size()); }
+    // A command or the poll tick of this panel is running.
+    bool handlerRunning() const { return m_handlerRunning; }
+
     // Waits `ms` milliseconds with the event loop running (a pause between two
     // reads of a poll tick); the panel stays alive meanwhile. False when the
     // panel is closing afterwards: the caller stops.
@@ -185,8 +198,11 @@ private:
     QVBoxLayout *m_debugLayout = nullptr;
     CommonsProfile m_profile;
     QWidget *m_stopwatchGroup = nullptr, *m_countersGroup = nullptr;
+    void runPendingCommands();
     ExchangeDepth m_exchanges{this}; // exchanges of this panel in flight
     bool m_closing = false;
+    bool m_handlerRunning = false;   // a command or the tick runs
+    QList<std::function<void()>> m_pendingCommands;
 };
 
 } // namespace xw
