@@ -52,29 +52,10 @@ QList<std::uint16_t> scriptedMap()
 
 } // namespace
 
-class TestDqafi4 : public QObject {
+class TestDqafi4 : public test::Power12Suite {
     Q_OBJECT
 
-    std::unique_ptr<test::SimFixture> fx;
-
 private slots:
-    void initTestCase() { test::preparePower12Tests(); }
-
-    void init()
-    {
-        fx = std::make_unique<test::SimFixture>();
-        QVERIFY2(fx->start(), qPrintable(fx->error()));
-        fx->sim.addModule(1);
-        M1().modAddress = "1";
-    }
-
-    void cleanup()
-    {
-        test::closePanels();
-        Bus::instance().setTimeScale(1.0);
-        fx.reset();
-    }
-
     void loadState()
     {
         M1().Voltage = 500;

@@ -36,31 +36,16 @@ const QString kRelay2Close = QStringLiteral("01 06 00 E9 00 0F 18 3A");
 
 } // namespace
 
-class TestDqagi8 : public QObject {
+class TestDqagi8 : public test::Power12Suite {
     Q_OBJECT
 
-    std::unique_ptr<test::SimFixture> fx;
-
-private slots:
-    void initTestCase() { test::preparePower12Tests(); }
-
-    void init()
+    void setUpModule() override
     {
-        fx = std::make_unique<test::SimFixture>();
-        QVERIFY2(fx->start(), qPrintable(fx->error()));
-        fx->sim.addModule(1);
-        M1().modAddress = "1";
         M1().Voltage = 36;
         M1().Current = 5;
     }
 
-    void cleanup()
-    {
-        test::closePanels();
-        Bus::instance().setTimeScale(1.0);
-        fx.reset();
-    }
-
+private slots:
     void dqagi8Load()
     {
         M1().Voltage = 100;
@@ -298,25 +283,7 @@ private slots:
     {
         QFETCH(QString, model);
         QFETCH(QString, panel);
-        frmComm *main = frmComm::instance();
-        main->show();
-        main->addModuleRow(1, model, 36, 5);
-        main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
-        main->Command4_Click();
-        Power12Panel *p = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<Power12Panel *>(w); c && c->isVisible())
-                p = c;
-        QVERIFY(p);
-        QCOMPARE(p->objectName(), panel);
-        QVERIFY(!main->isEnabled());
-        QVERIFY(p->Timer1->isEnabled());
-        QPointer<Power12Panel> guard(p);
-        p->close();
-        QVERIFY(main->isEnabled());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!guard);
-        frmComm::destroyInstance();
+        checkOpenedFromMainWindow(model, panel);
     }
 };
 

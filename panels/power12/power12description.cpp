@@ -47,13 +47,13 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
     return std::nullopt;
 }
 
-namespace {
+// --- description helpers ---
 
-QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep = 1)
+QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep, int decimals)
 {
     QList<Value> out;
     for (int i = 0; i < n; ++i)
-        out.append(makeValue(firstReg + regStep * i, firstBox + i, kind, scale));
+        out.append(makeValue(firstReg + regStep * i, firstBox + i, kind, scale, decimals));
     return out;
 }
 
@@ -65,8 +65,7 @@ QList<Box> labelled(int firstBox, const QStringList &labels)
     return out;
 }
 
-// "P1:" .. "Pn:" style labels.
-QStringList numbered(const QString &prefix, int from, int to, const QString &suffix = QStringLiteral(":"))
+QStringList numbered(const QString &prefix, int from, int to, const QString &suffix)
 {
     QStringList out;
     for (int i = from; i <= to; ++i)
@@ -74,8 +73,7 @@ QStringList numbered(const QString &prefix, int from, int to, const QString &suf
     return out;
 }
 
-// "PA1", "PB1", "PC1", "PA2" ... "PC4": phase by phase within each loop.
-QStringList perPhase(const QString &prefix, const QString &suffix = QString())
+QStringList perPhase(const QString &prefix, const QString &suffix)
 {
     QStringList out;
     for (int loop = 1; loop <= 4; ++loop)
@@ -90,6 +88,8 @@ void setInitial(QList<Box> &boxes, const QList<int> &indices, const QString &tex
         if (indices.contains(b.index))
             b.initial = text;
 }
+
+namespace {
 
 const QString kHintLabel = QStringLiteral("请在文本框中输入实际量程(量程值详见产品标签)");
 

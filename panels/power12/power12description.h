@@ -17,8 +17,8 @@
 //   3. Choose the commands: `energyClear` (variant), `relays` (deferred
 //      RelayToggle on Command8/Command11, or inert buttons), `resetButton`
 //      (ModuleReset on Command8), `rangeSwitch` (RangeSwitch on Command5 with
-//      Text7), `hideDebugButton`, `lists`, `autoDataCheck` with the `autoCheck`
-//      hook that runs on a good reply while CheAutodata is ticked.
+//      Text7), `hideDebugButton`, `lists`, `autoDataCheck` (the automatic data check
+//      with its `checkLayout`, run on a good reply while CheAutodata is ticked).
 //   4. Adjust the debug frame: entry and phase box texts, `captions` (object
 //      name -> caption of any button or check box), channel buttons, whether
 //      the frame is greyed or placed beyond the window's edge, and, on a panel
@@ -38,6 +38,7 @@
 #include <functional>
 #include <optional>
 
+#include "panels/common/autodatacheck.h"
 #include "panels/common/calkit.h"
 #include "panels/common/energyclear.h"
 
@@ -126,10 +127,6 @@ struct NamedCaption {
     QString caption;
 };
 
-// The automatic data check's hook: runs on a good reply of block 0 while
-// CheAutodata is ticked, instead of the ordinary decode of that block's
-// non-energy values. `data` are the block's data bytes.
-using AutoCheck = std::function<void(Power12Panel &panel, const QByteArray &data)>;
 
 struct Power12Description {
     QString panel;   // commons profile row and registry name ("DQAFI4")
@@ -143,6 +140,7 @@ struct Power12Description {
     QString voltageText = QStringLiteral("250"), currentText = QStringLiteral("32");
     bool rangesFromModule = false; // load puts Voltage and Current into Text1 and Text2
     QString hint;
+    QString hintName = QStringLiteral("LabHint"); // object name of the hint label
     QStringList unitLabels;
 
     // The poll.
@@ -159,11 +157,17 @@ struct Power12Description {
 
     // Test points and the automatic data check.
     Lists lists = Lists::Full;
-    bool autoDataCheck = false; // CheAutodata, Text5, Label7
-    AutoCheck autoCheck;
+    // The automatic data check (CheAutodata, its lists, Label7, Text5): while
+    // it is ticked a good reply of block 0 runs it with this layout instead
+    // of the ordinary decode of that block's non-energy values.
+    bool autoDataCheck = false;
+    AutoCheckLayout checkLayout = AutoCheckLayout::base();
 
     // The debug frame.
-    QString entryText = QStringLiteral("1");  // checkoutsendtxt
+    QString entryText = QStringLiteral("1");  // checkoutsendtxt (the gain kit's own: "6C")
+    // The gain calibration kit's controls in the debug frame: the code buttons
+    // "Ua" .. "Ic", "400000" (Com40), "相位" (ComN) and its "单路校正".
+    bool gainKit = false;
     QString phaseText = QStringLiteral("20"); // Txt_Phase
     QHash<QString, QString> captions;         // object name -> caption
     std::optional<ChannelLayout> channelLayout = ChannelLayout::Twelve;
@@ -194,9 +198,27 @@ inline bool isEnergy(const Value &v) { return v.kind == Kind::Energy; }
 QString phaseSequenceText(std::uint16_t code);
 
 // ---------------------------------------------------------------------------
-// The panels of this issue.
+// Helpers for writing descriptions.
+
+// n values: register firstReg + regStep x i into box firstBox + i.
+QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep = 1, int decimals = 4);
+// Boxes firstBox, firstBox + 1 ... with these labels and no design text.
+QList<Box> labelled(int firstBox, const QStringList &labels);
+// "P1:" .. "Pn:" style labels (prefix, number, suffix).
+QStringList numbered(const QString &prefix, int from, int to, const QString &suffix = QStringLiteral(":"));
+// "PA1", "PB1", "PC1", "PA2" ... "PC4": phase by phase within each of four loops.
+QStringList perPhase(const QString &prefix, const QString &suffix = QString());
+// Gives the boxes with these indices a design text.
+void setInitial(QList<Box> &boxes, const QList<int> &indices, const QString &text);
+
+// ---------------------------------------------------------------------------
+// The panels.
 const Power12Description &dqafi4();
 const Power12Description &dqagi8();
 const Power12Description &dqafy4();
+const Power12Description &dqado4a();
+const Power12Description &dqagi4a();
+const Power12Description &dqado8();
+const Power12Description &dqadu4();
 
 } // namespace xw::power12

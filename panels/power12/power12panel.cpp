@@ -17,11 +17,15 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/autodatacheck.h"
 #include "panels/common/calkit.h"
+#include "panels/common/decoding.h"
+#include "panels/common/gaincalibration.h"
 #include "panels/common/modulereset.h"
 #include "panels/common/numbers.h"
 #include "panels/common/rangeswitch.h"
 #include "panels/common/relaytoggle.h"
+#include "panels/common/textcolour.h"
 
 namespace xw::power12 {
 
@@ -71,7 +75,7 @@ Power12Panel::Power12Panel(const Power12Description &description, Load load, QWi
     m_valueColumn = new QVBoxLayout;
     main->addLayout(m_valueColumn, 1);
 
-    LabHint = named(new QLabel(m_desc.hint), QStringLiteral("LabHint"));
+    LabHint = named(new QLabel(m_desc.hint), m_desc.hintName);
     LabHint->setVisible(!m_desc.hint.isEmpty());
     m_valueColumn->addWidget(LabHint);
     buildValues();
@@ -177,14 +181,27 @@ void Power12Panel::buildCommands()
 
 void Power12Panel::buildLists()
 {
-    if (m_desc.lists == Lists::None && !m_desc.autoDataCheck)
-        return;
-    auto *row = new QHBoxLayout;
     if (m_desc.autoDataCheck) {
-        CheAutodata = named(new QCheckBox(QStringLiteral("执行自动检验数据")), QStringLiteral("CheAutodata"));
+        // The check's own box, lists and message line.
+        m_check = new AutoDataCheckControls(AutoDataCheckControls::Lists::Standard, this);
+        CheAutodata = m_check->CheAutodata;
+        Fraline = m_check->Fraline;
+        Fravolt = m_check->Fravolt;
+        Fraphase = m_check->Fraphase;
+        ComCurren = m_check->ComCurren;
+        ComVolt = m_check->ComVolt;
+        Comphase = m_check->Comphase;
+        Label7 = m_check->Label7;
+        Text5 = m_check->Text5;
         connect(CheAutodata, &QCheckBox::clicked, this, &Power12Panel::CheAutodata_Click);
-        row->addWidget(CheAutodata);
+        m_valueColumn->addWidget(m_check->group());
+        m_valueColumn->addWidget(Text5);
+        return;
     }
+    if (m_desc.lists == Lists::None)
+        return;
+    // The test points, shown for the operator's notes: disabled, read by nothing.
+    auto *row = new QHBoxLayout;
     const bool full = m_desc.lists != Lists::NoPhase;
     auto frame = [&](const QString &name, const QString &title, QComboBox *combo, bool percent) {
         auto *f = named(new QGroupBox(title), name);
@@ -196,33 +213,28 @@ void Power12Panel::buildLists()
         row->addWidget(f);
         return f;
     };
-    ComCurren = pointList(QStringLiteral("ComCurren"),
-                          full ? QStringList{"100", "70", "50", "20", "10", "5   ", "0"} : QStringList{}, 6);
+    ComCurren = pointList(QStringLiteral("ComCurren"), full ? currentPointItems() : QStringList{}, 6);
     Fraline = frame(QStringLiteral("Fraline"), QStringLiteral("电流线性点"), ComCurren, true);
     if (full) {
-        Comphase = pointList(QStringLiteral("Comphase"), {"0 ", "30", "45", "60", "135", "225", "315"}, 0);
+        Comphase = pointList(QStringLiteral("Comphase"), phasePointItems(), 0);
         Fraphase = frame(QStringLiteral("Fraphase"), QStringLiteral("相位角测试点"), Comphase, false);
     }
-    ComVolt = pointList(QStringLiteral("ComVolt"), full ? QStringList{"100", "50", "20", "0 "} : QStringList{}, 3);
+    ComVolt = pointList(QStringLiteral("ComVolt"), full ? voltagePointItems() : QStringList{}, 3);
     Fravolt = frame(QStringLiteral("Fravolt"), QStringLiteral("电压线性点"), ComVolt, true);
-    if (m_desc.autoDataCheck) {
-        Label7 = named(new QLabel(QStringLiteral(" 线性测试为自动跟踪")), QStringLiteral("Label7"));
-        row->addWidget(Label7);
-    }
     row->addStretch(1);
     m_valueColumn->addLayout(row);
-    if (m_desc.autoDataCheck) {
-        Text5 = named(new QPlainTextEdit, QStringLiteral("Text5"));
-        Text5->setReadOnly(true);
-        Text5->setMaximumHeight(Text5->fontMetrics().lineSpacing() * 4 + 12);
-        Text5->hide(); // the check shows it
-        m_valueColumn->addWidget(Text5);
-    }
 }
 
 void Power12Panel::buildDebugFrame()
 {
-    checkoutsendtxt = named(new QLineEdit(m_desc.entryText), QStringLiteral("checkoutsendtxt"));
+    if (m_desc.gainKit) {
+        m_gainKit = new GainCalibrationKit(
+            this, GainKitConfig{}, [this](int i) { return Text3.contains(i) ? Text3[i]->text() : QString(); },
+            [this](bool current) { return current ? Text2->text() : Text1->text(); });
+        checkoutsendtxt = m_gainKit->checkoutsendtxt;
+    } else {
+        checkoutsendtxt = named(new QLineEdit(m_desc.entryText), QStringLiteral("checkoutsendtxt"));
+    }
     Txt_Phase = named(new QLineEdit(m_desc.phaseText), QStringLiteral("Txt_Phase"));
     for (QLineEdit *e : {checkoutsendtxt, Txt_Phase})
         e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
@@ -241,7 +253,13 @@ void Power12Panel::buildDebugFrame()
     QList<NamedCaption> all = calibrationButtons();
     all += m_desc.extraCalibrationButtons;
     for (const NamedCaption &c : all) {
-        auto *b = named(new QPushButton(c.caption), c.name);
+        QPushButton *b = nullptr;
+        if (m_gainKit && c.name == QLatin1String("Comfzjz")) {
+            b = m_gainKit->Comfzjz; // the kit's own single-channel command
+            b->setText(c.caption);
+        } else {
+            b = named(new QPushButton(c.caption), c.name);
+        }
         b->setEnabled(false);
         buttons->addWidget(b, i / 2, i % 2);
         m_extraButtons.insert(c.name, b);
@@ -256,12 +274,24 @@ void Power12Panel::buildDebugFrame()
     ComPhaseAngle = m_extraButtons.value(QStringLiteral("ComPhaseAngle"));
 
     QVBoxLayout *debug = debugLayout();
-    debug->insertLayout(0, entry);
-    debug->insertLayout(1, buttons);
+    int at = 0;
+    debug->insertLayout(at++, entry);
+    debug->insertLayout(at++, buttons);
+    if (m_gainKit) {
+        m_gainKit->setPhaseButton(ComPhaseAngle);
+        auto *codes = new QHBoxLayout;
+        for (QPushButton *b : m_gainKit->codeButtons)
+            codes->addWidget(b);
+        codes->addWidget(m_gainKit->Com40);
+        if (m_gainKit->ComN)
+            codes->addWidget(m_gainKit->ComN);
+        codes->addStretch(1);
+        debug->insertLayout(at++, codes);
+    }
     auto *picture = named(new QFrame, QStringLiteral("Picture1"));
     picture->setFrameShape(QFrame::Box);
     picture->setMinimumHeight(8);
-    debug->insertWidget(2, picture);
+    debug->insertWidget(at++, picture);
 
     // The channel buttons.
     if (m_desc.channelLayout) {
@@ -310,6 +340,8 @@ void Power12Panel::buildDebugFrame()
 void Power12Panel::finishLoad()
 {
     formLoad(); // read mode: the poll and the stopwatch run
+    if (m_check)
+        m_check->preselect();
     if (m_desc.rangesFromModule) {
         Text1->setText(QString::number(M1().Voltage));
         Text2->setText(QString::number(M1().Current));
@@ -320,6 +352,7 @@ void Power12Panel::finishLoad()
         m_debugArea->resize(m_debugArea->sizeHint());
         m_debugArea->move(0, height());
         m_debugArea->show();
+        setMaximumHeight(height());
     }
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -343,34 +376,13 @@ void Power12Panel::setModeControls(bool debug)
 
 bool Power12Panel::autoCheckTicked() const
 {
-    return CheAutodata && CheAutodata->isChecked();
+    return m_check && m_check->ticked();
 }
 
 void Power12Panel::CheAutodata_Click()
 {
-    const bool on = autoCheckTicked();
-    for (QGroupBox *f : {Fraline, Fraphase, Fravolt})
-        if (f)
-            f->setEnabled(on);
-}
-
-// --- exclusivity ---
-
-void Power12Panel::runExclusive(const std::function<void()> &command)
-{
-    if (m_busy) {
-        m_waiting.append(command);
-        return;
-    }
-    QPointer<Power12Panel> guard(this);
-    m_busy = true;
-    command();
-    while (guard && !closing() && !m_waiting.isEmpty())
-        m_waiting.takeFirst()();
-    if (guard) {
-        m_waiting.clear();
-        m_busy = false;
-    }
+    if (m_check)
+        m_check->CheAutodata_Click();
 }
 
 // --- the poll ---
@@ -378,9 +390,7 @@ void Power12Panel::runExclusive(const std::function<void()> &command)
 void Power12Panel::Timer1_Timer()
 {
     // A tick that falls due while a command of this panel runs is skipped.
-    if (m_busy)
-        return;
-    runExclusive([this] { pollTick(); });
+    m_queue.tick([this] { pollTick(); });
 }
 
 void Power12Panel::showValue(const Value &value, const ValueText &text)
@@ -389,11 +399,8 @@ void Power12Panel::showValue(const Value &value, const ValueText &text)
     if (!box)
         return;
     box->setText(text.text);
-    if (text.setsBlack) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        box->setPalette(p);
-    }
+    if (text.setsBlack)
+        setTextColour(box, Qt::black);
 }
 
 void Power12Panel::writeBlock(int index, bool energies, bool others)
@@ -448,11 +455,9 @@ void Power12Panel::pollTick()
             continue;
         }
         const bool energies = !m_desc.energiesEveryTick;
-        if (i == 0 && m_desc.autoCheck && autoCheckTicked()) {
+        if (i == 0 && autoCheckTicked()) {
             writeBlock(i, energies, false);
-            m_desc.autoCheck(*this, m_data.at(i));
-            if (closing())
-                return;
+            runAutoCheck(m_data.at(i));
         } else {
             writeBlock(i, energies, true);
         }
@@ -471,6 +476,21 @@ void Power12Panel::pollTick()
         serveRequests();
 }
 
+void Power12Panel::runAutoCheck(const QByteArray &data)
+{
+    // The check's own layout in the first boxes instead of the ordinary decode.
+    QStringList replyHex{QString()};
+    for (const char b : data)
+        replyHex.append(byteText(std::uint8_t(b)));
+    AutoCheckTarget target;
+    target.box = [this](int i) { return Text3.value(i, nullptr); };
+    target.Text1 = Text1;
+    target.Text2 = Text2;
+    target.controls = m_check;
+    target.report = [this](const QString &line) { appendBoundedLine(Text4, line); };
+    AutoDataCheck(m_desc.checkLayout, replyHex, target);
+}
+
 void Power12Panel::serveRequests()
 {
     if (m_relays)
@@ -484,7 +504,7 @@ void Power12Panel::Command4_Click()
     if (!m_desc.energyClear)
         return;
     const EnergyClearVariant variant = *m_desc.energyClear;
-    runExclusive([this, variant] { runEnergyClear(*this, variant); });
+    m_queue.run([this, variant] { runEnergyClear(*this, variant); });
 }
 
 void Power12Panel::Command5_Click()
@@ -494,7 +514,7 @@ void Power12Panel::Command5_Click()
         return;
     }
     if (m_rangeSwitch)
-        runExclusive([this] { m_rangeSwitch->click(); });
+        m_queue.run([this] { m_rangeSwitch->click(); });
 }
 
 void Power12Panel::hideDebugArea()
@@ -513,7 +533,7 @@ void Power12Panel::hideDebugArea()
 void Power12Panel::Command8_Click()
 {
     if (m_desc.resetButton)
-        runExclusive([this] { runModuleReset(*this); });
+        m_queue.run([this] { runModuleReset(*this); });
 }
 
 } // namespace xw::power12

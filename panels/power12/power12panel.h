@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "panels/common/commandqueue.h"
 #include "panels/common/panelbase.h"
 #include "panels/power12/power12description.h"
 
@@ -27,7 +28,9 @@ class QVBoxLayout;
 
 namespace xw {
 
+class AutoDataCheckControls;
 class ChannelSelector;
+class GainCalibrationKit;
 class RangeSwitch;
 class RelayToggle;
 
@@ -91,11 +94,10 @@ public:
     RelayToggle *relays() const { return m_relays.get(); }
     RangeSwitch *rangeSwitch() const { return m_rangeSwitch.get(); }
 
-    // Runs `command` now, or, when a tick or another command of this panel is
-    // running, after it: commands never mix their exchanges, echoes and dumps
-    // with another of the same panel.
-    void runExclusive(const std::function<void()> &command);
-    bool busy() const { return m_busy; }
+    // Commands of this panel run one at a time, a tick never inside one.
+    CommandQueue &commands() { return m_queue; }
+    AutoDataCheckControls *check() const { return m_check; }
+    GainCalibrationKit *gainKit() const { return m_gainKit; }
 
     // Writes a value's text into its box (with the colour rule).
     void showValue(const Value &value, const ValueText &text);
@@ -122,6 +124,7 @@ private:
     void buildDebugFrame();
     void pollTick();
     void writeBlock(int index, bool energies, bool others);
+    void runAutoCheck(const QByteArray &data);
     void hideDebugArea();
 
     Power12Description m_desc;
@@ -132,8 +135,9 @@ private:
     QMap<QString, QPushButton *> m_extraButtons;
     std::unique_ptr<RelayToggle> m_relays;
     std::unique_ptr<RangeSwitch> m_rangeSwitch;
-    bool m_busy = false;
-    QList<std::function<void()>> m_waiting;
+    AutoDataCheckControls *m_check = nullptr;
+    GainCalibrationKit *m_gainKit = nullptr;
+    CommandQueue m_queue{this};
 };
 
 } // namespace power12

@@ -9,7 +9,7 @@ namespace xw {
 void registerPower12Panels()
 {
     using namespace power12;
-    for (const Power12Description *d : {&dqafi4(), &dqagi8(), &dqafy4()}) {
+    for (const Power12Description *d : {&dqafi4(), &dqagi8(), &dqafy4(), &dqado4a(), &dqagi4a(), &dqado8(), &dqadu4()}) {
         PanelRegistry::instance().add(d->panel, [d]() -> QWidget * { return new Power12Panel(*d); });
     }
 }
