@@ -20,7 +20,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/numbers.h"
 #include "panels/meter/dcmeterpanel.h"
 #include "shell/frmcomm.h"
@@ -269,7 +269,7 @@ private slots:
         p->pulseButton->click();
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex(), (QStringList{kValueRead, alarmRead(6)}));
-        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535之间的整数!"));
+        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535的整数！"));
         QVERIFY(!p->PulseRequested());
     }
 
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(p->Command8->isEnabled() && p->Command10->isEnabled());
         p->Text7.value(0)->setText("7");
         p->Text7.value(1)->setText("1200");
-        p->Text7.value(5)->setText("20.5"); // halves to even
+        p->Text7.value(5)->setText("20");
         p->Command8->click();
         const QStringList frames{writeSingleText(1, 300, 7), writeSingleText(1, 301, 0x04B0),
                                  writeSingleText(1, 302, 80), writeSingleText(1, 303, 1),
@@ -314,11 +314,12 @@ private slots:
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("parameter above a byte") << 0 << "256" << "报警参数应为0到255之间的整数!";
-        QTest::newRow("threshold above a word") << 1 << "65536" << "报警阀值1应为0到65535之间的整数!";
-        QTest::newRow("threshold 2 negative") << 2 << "-1" << "报警阀值2应为0到65535之间的整数!";
-        QTest::newRow("function not a number") << 3 << "abc" << "报警功能应为0到255之间的整数!";
-        QTest::newRow("hysteresis empty") << 5 << "" << "回差应为0到255之间的整数!";
+        QTest::newRow("parameter above a byte") << 0 << "256" << "报警参数的值应为0到255的整数！";
+        QTest::newRow("threshold above a word") << 1 << "65536" << "报警阀值1的值应为0到65535的整数！";
+        QTest::newRow("threshold 2 negative") << 2 << "-1" << "报警阀值2的值应为0到65535的整数！";
+        QTest::newRow("function not a number") << 3 << "abc" << "报警功能的值应为0到255的整数！";
+        QTest::newRow("fraction") << 0 << "7.5" << "报警参数的值应为0到255的整数！";
+        QTest::newRow("hysteresis empty") << 5 << "" << "回差的值应为0到255的整数！";
     }
     void alarmWriteRefusals()
     {
@@ -417,11 +418,11 @@ private slots:
         DcMeterPanel *p = open();
         Bus::instance().port().setPortOpen(false);
         p->rangeButton->click();
-        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
+        QCOMPARE(p->Text4->toPlainText(), kCommandNotSent);
         QVERIFY(fx->dialogs->shown.isEmpty());
         p->Text4->clear();
         p->Command4->click(); // the energy clear opens the port again afterwards
-        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
+        QCOMPARE(p->Text4->toPlainText(), kCommandNotSent);
         QVERIFY(Bus::instance().port().portOpen());
         QVERIFY(fx->sim.requests().isEmpty());
     }

@@ -1,6 +1,5 @@
 #include "panels/common/commandqueue.h"
 
-#include "bus/bus.h"
 #include "panels/common/panelbase.h"
 
 namespace xw {
@@ -52,14 +51,6 @@ bool CommandQueue::tick(const std::function<void()> &tick)
     if (runOne(tick))
         drain();
     return true;
-}
-
-bool portOpenForCommand(PanelBase &panel)
-{
-    if (Bus::instance().port().portOpen())
-        return true;
-    panel.setDebugText(kPortClosedText);
-    return false;
 }
 
 } // namespace xw

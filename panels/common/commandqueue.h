@@ -5,9 +5,7 @@
 // the tick or another command runs is queued and runs when that one has
 // ended, so echoes and dumps never mix and a tick never wipes a command's
 // reply; a poll tick that finds anything running is skipped (never queued).
-//
-// It also holds the rule for commands on a closed port: nothing is sent and
-// the debug box says so.
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,8 +14,6 @@
 namespace xw {
 
 class PanelBase;
-
-inline const QString kPortClosedText = QStringLiteral("串口未打开，命令未发送！");
 
 class CommandQueue {
 public:
@@ -37,9 +33,5 @@ private:
     bool m_busy = false;
     QList<std::function<void()>> m_pending;
 };
-
-// True when the port is open; otherwise Text4 := kPortClosedText and false:
-// the command sends nothing.
-bool portOpenForCommand(PanelBase &panel);
 
 } // namespace xw

@@ -13,24 +13,15 @@
 #include <QScreen>
 
 #include "bus/module1.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
+#include "panels/common/textcolour.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 
 namespace xw::meter {
-
-namespace {
-
-void setTextColour(QLineEdit *box, const QColor &colour)
-{
-    QPalette p = box->palette();
-    p.setColor(QPalette::Text, colour);
-    box->setPalette(p);
-}
-
-} // namespace
 
 DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
     : MeterPanel(description, parent), m_fine(description.panel == QLatin1String("DQAKOH"))
@@ -266,7 +257,7 @@ void DcMeterPanel::dataCheck(const QByteArray &reply)
 void DcMeterPanel::Command10_Click()
 {
     runCommand([this] {
-        if (!portOpenForCommand(*this))
+        if (!portReadyForCommand(*this))
             return;
         // "QAKO..." becomes "QAKE...": characters 3 and 4 of the model code.
         const ModelCodeWrite write(ModelCodeProfile::variant0056());
