@@ -441,6 +441,20 @@ private slots:
         QCOMPARE(p->pendingCommands(), 0);
     }
 
+    void debugModeDuringTickStopsIt()
+    {
+        // Debug mode chosen while the value read waits: no alarm read, no
+        // pulse; the pulse stays requested for the next tick in read mode.
+        DcMeterPanel *p = open();
+        p->pulseButton->click();
+        fx->sim.pushFault(sim::Fault::delay(100));
+        QTimer::singleShot(30, p, [p] { p->Option1->setChecked(true); });
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex(), QStringList{kValueRead});
+        QVERIFY(p->PulseRequested());
+        QCOMPARE(p->LabTX->text(), QString("1"));
+    }
+
     // --- DQAKOH ---
 
     void addressBox_data()
