@@ -44,9 +44,6 @@ public:
     OutOfSight *outOfSight = nullptr;
     GainCalibrationKit *gainKit = nullptr; // the code buttons, "400000", "相位", "单路校正"
 
-    // The 44 data bytes of the last good value reply (empty before one came).
-    QByteArray keptData() const { return m_kept; }
-
 public slots:
     void Comfzjz_Click();
     void comi_Click();
@@ -66,7 +63,7 @@ private:
     void sendPhase(std::uint8_t code, bool replace);
     std::optional<std::uint8_t> phaseCode();
 
-    QByteArray m_kept;
+    QByteArray m_kept; // the 44 data bytes of the last good value reply
 };
 
 } // namespace xw::meter
