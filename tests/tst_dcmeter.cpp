@@ -213,6 +213,20 @@ private slots:
         QCOMPARE(p->LabTX->text(), QString("2"));
     }
 
+    void lateReplyIsAFailure()
+    {
+        // The value read waits 0.3 s (scaled here); a reply after that counts
+        // as a failure and decodes nothing.
+        fx->sim.setRegister(1, 0, 0x0001);
+        DcMeterPanel *p = open();
+        Bus::instance().setTimeScale(0.1);
+        fx->sim.pushFault(sim::Fault::late(1000));
+        p->Timer1->fire();
+        QCOMPARE(p->LabErr->text(), QString("1"));
+        QCOMPARE(p->LabTX->text(), QString("0"));
+        QCOMPARE(p->Text3.value(1)->text(), QString());
+    }
+
     void relayPulse_data()
     {
         QTest::addColumn<QString>("value");
