@@ -20,7 +20,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/numbers.h"
 #include "panels/meter/dcmeterpanel.h"
 #include "shell/frmcomm.h"
@@ -432,11 +432,11 @@ private slots:
         DcMeterPanel *p = open();
         Bus::instance().port().setPortOpen(false);
         p->rangeButton->click();
-        QCOMPARE(p->Text4->toPlainText(), kCommandNotSent);
+        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
         QVERIFY(fx->dialogs->shown.isEmpty());
         p->Text4->clear();
         p->Command4->click(); // the energy clear opens the port again afterwards
-        QCOMPARE(p->Text4->toPlainText(), kCommandNotSent);
+        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
         QVERIFY(Bus::instance().port().portOpen());
         QVERIFY(fx->sim.requests().isEmpty());
     }

@@ -5,11 +5,14 @@
 // the tick or another command runs is queued and runs when that one has
 // ended, so echoes and dumps never mix and a tick never wipes a command's
 // reply; a poll tick that finds anything running is skipped (never queued).
-
+//
+// Commands on a closed port: see portguard.h.
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
+
+#include "panels/common/portguard.h"
 
 namespace xw {
 
@@ -33,5 +36,6 @@ private:
     bool m_busy = false;
     QList<std::function<void()>> m_pending;
 };
+
 
 } // namespace xw

@@ -13,10 +13,10 @@
 #include <QScreen>
 
 #include "bus/module1.h"
-#include "panels/common/commandguard.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
+#include "panels/common/portguard.h"
 #include "panels/common/textcolour.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
@@ -257,7 +257,7 @@ void DcMeterPanel::dataCheck(const QByteArray &reply)
 void DcMeterPanel::Command10_Click()
 {
     runCommand([this] {
-        if (!portReadyForCommand(*this))
+        if (refuseOnClosedPort(*this))
             return;
         // "QAKO..." becomes "QAKE...": characters 3 and 4 of the model code.
         const ModelCodeWrite write(ModelCodeProfile::variant0056());

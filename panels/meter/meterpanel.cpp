@@ -11,10 +11,10 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/alarmblock.h"
-#include "panels/common/commandguard.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
+#include "panels/common/portguard.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 #include "platform/dialogs.h"
@@ -220,7 +220,7 @@ void MeterPanel::alarmWrite()
 void MeterPanel::rangeButton_Click()
 {
     runCommand([this] {
-        if (!portReadyForCommand(*this))
+        if (refuseOnClosedPort(*this))
             return;
         // Voltage and Current follow the boxes once the module confirmed them.
         const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
@@ -231,7 +231,7 @@ void MeterPanel::rangeButton_Click()
 void MeterPanel::Command4_Click()
 {
     runCommand([this] {
-        if (!portReadyForCommand(*this)) {
+        if (refuseOnClosedPort(*this)) {
             // The clear opens a closed port afterwards; nothing went out.
             Bus::instance().port().setPortOpen(true);
             return;

@@ -15,12 +15,12 @@
 #include "bus/crc16.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
-#include "panels/common/numbers.h"
 #include "panels/common/gaincalibration.h"
+#include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/phasecode.h"
+#include "panels/common/portguard.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 #include "platform/dialogs.h"
@@ -259,7 +259,7 @@ void SinglePhasePanel::comi_Click()
 {
     runCommand([this] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || !portReadyForCommand(*this))
+        if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         CalibrationCommand c;
         c.frame = zeroCalibrateFrame(a);
@@ -275,7 +275,7 @@ void SinglePhasePanel::comi_Click()
 void SinglePhasePanel::sendPhase(std::uint8_t code, bool replace)
 {
     std::uint8_t a = 0;
-    if (!M1().address(&a) || !portReadyForCommand(*this))
+    if (!M1().address(&a) || refuseOnClosedPort(*this))
         return;
     CalibrationCommand c;
     c.frame = singlePhaseAdjustFrame(a, code);
