@@ -20,7 +20,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/common/numbers.h"
 #include "panels/meter/dcmeterpanel.h"
 #include "shell/frmcomm.h"
@@ -213,6 +213,20 @@ private slots:
         QCOMPARE(p->LabTX->text(), QString("2"));
     }
 
+    void lateReplyIsAFailure()
+    {
+        // The value read waits 0.3 s (scaled here); a reply after that counts
+        // as a failure and decodes nothing.
+        fx->sim.setRegister(1, 0, 0x0001);
+        DcMeterPanel *p = open();
+        Bus::instance().setTimeScale(0.1);
+        fx->sim.pushFault(sim::Fault::late(1000));
+        p->Timer1->fire();
+        QCOMPARE(p->LabErr->text(), QString("1"));
+        QCOMPARE(p->LabTX->text(), QString("0"));
+        QCOMPARE(p->Text3.value(1)->text(), QString());
+    }
+
     void relayPulse_data()
     {
         QTest::addColumn<QString>("value");
@@ -269,7 +283,7 @@ private slots:
         p->pulseButton->click();
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex(), (QStringList{kValueRead, alarmRead(6)}));
-        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535之间的整数!"));
+        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535的整数！"));
         QVERIFY(!p->PulseRequested());
     }
 
@@ -280,7 +294,7 @@ private slots:
         QVERIFY(p->Command8->isEnabled() && p->Command10->isEnabled());
         p->Text7.value(0)->setText("7");
         p->Text7.value(1)->setText("1200");
-        p->Text7.value(5)->setText("20.5"); // halves to even
+        p->Text7.value(5)->setText("20");
         p->Command8->click();
         const QStringList frames{writeSingleText(1, 300, 7), writeSingleText(1, 301, 0x04B0),
                                  writeSingleText(1, 302, 80), writeSingleText(1, 303, 1),
@@ -314,11 +328,12 @@ private slots:
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("parameter above a byte") << 0 << "256" << "报警参数应为0到255之间的整数!";
-        QTest::newRow("threshold above a word") << 1 << "65536" << "报警阀值1应为0到65535之间的整数!";
-        QTest::newRow("threshold 2 negative") << 2 << "-1" << "报警阀值2应为0到65535之间的整数!";
-        QTest::newRow("function not a number") << 3 << "abc" << "报警功能应为0到255之间的整数!";
-        QTest::newRow("hysteresis empty") << 5 << "" << "回差应为0到255之间的整数!";
+        QTest::newRow("parameter above a byte") << 0 << "256" << "报警参数的值应为0到255的整数！";
+        QTest::newRow("threshold above a word") << 1 << "65536" << "报警阀值1的值应为0到65535的整数！";
+        QTest::newRow("threshold 2 negative") << 2 << "-1" << "报警阀值2的值应为0到65535的整数！";
+        QTest::newRow("function not a number") << 3 << "abc" << "报警功能的值应为0到255的整数！";
+        QTest::newRow("fraction") << 0 << "7.5" << "报警参数的值应为0到255的整数！";
+        QTest::newRow("hysteresis empty") << 5 << "" << "回差的值应为0到255的整数！";
     }
     void alarmWriteRefusals()
     {
@@ -438,6 +453,20 @@ private slots:
                                                  hexSpaced(writeMultipleFrame(1, 0x80, {0}))}));
         QCOMPARE(p->Labfhzj->text(), QString("8"));
         QCOMPARE(p->pendingCommands(), 0);
+    }
+
+    void debugModeDuringTickStopsIt()
+    {
+        // Debug mode chosen while the value read waits: no alarm read, no
+        // pulse; the pulse stays requested for the next tick in read mode.
+        DcMeterPanel *p = open();
+        p->pulseButton->click();
+        fx->sim.pushFault(sim::Fault::delay(100));
+        QTimer::singleShot(30, p, [p] { p->Option1->setChecked(true); });
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex(), QStringList{kValueRead});
+        QVERIFY(p->PulseRequested());
+        QCOMPARE(p->LabTX->text(), QString("1"));
     }
 
     // --- DQAKOH ---

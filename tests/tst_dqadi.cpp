@@ -19,6 +19,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/gaincalibration.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
 #include "panels/meter/singlephasepanel.h"
@@ -285,6 +286,117 @@ private slots:
         QCOMPARE(p->Text4->toPlainText(), QString("x01 CE 1A 40 6A B7 18 34 "));
         QCOMPARE(p->Labfhzj->text(), QString("9"));
         QVERIFY(sim::singlePhaseAdjustFrame(test::hexBytes("01 CE 1A 40 6A B7 18 34 34")));
+    }
+
+    void gainCalibration_data()
+    {
+        QTest::addColumn<QStringList>("buttons"); // clicked in order before "单路校正"
+        QTest::addColumn<QString>("typed");       // then typed into the entry (if not empty)
+        QTest::addColumn<QString>("body");        // frame without CRC
+        QTest::addColumn<QString>("entryAfter");
+        QTest::newRow("current measured") << QStringList{"Com6C"} << "" << "01 CE 1A 6C 40 A5" << "6C";
+        QTest::newRow("voltage measured") << QStringList{"Com75"} << "" << "01 CE 1A 75 40 A5" << "75";
+        QTest::newRow("unit gain") << QStringList{"Com6C", "Com40"} << "" << "01 CE 1A 6C 40 00" << "6c";
+        QTest::newRow("unit gain of another code") << QStringList{} << "6F4000" << "01 CE 1A 6F 40 00" << "6f";
+        QTest::newRow("typed gain") << QStringList{} << "6C3F80" << "01 CE 1A 6C 3F 80" << "6C";
+    }
+    void gainCalibration()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, typed);
+        QFETCH(QString, body);
+        QFETCH(QString, entryAfter);
+        SinglePhasePanel *p = openInConfiguration();
+        p->Text3.value(1)->setText("49.5"); // against the current range 50
+        p->Text3.value(0)->setText("396");  // against the voltage range 400
+        for (const QString &b : buttons)
+            p->findChild<QPushButton *>(b)->click();
+        if (!typed.isEmpty()) {
+            p->checkoutsendtxt->setText(typed);
+            p->Comfzjz->setEnabled(true);
+        }
+        p->Comfzjz->click();
+        const QString frame = hexSpaced(rawFrame(test::hexBytes(body)));
+        QCOMPARE(fx->requestsHex(), QStringList{frame});
+        QCOMPARE(p->checkoutsendtxt->text(), entryAfter);
+        QCOMPARE(p->Text4->toPlainText(), QString(" ") + frame);
+        QCOMPARE(p->Labfhzj->text(), QString("8"));
+        QVERIFY(fx->dialogs->shown.isEmpty());
+    }
+    void unitGainFrame()
+    {
+        QCOMPARE(hexSpaced(rawFrame(test::hexBytes("01 CE 1A 6C 40 00"))), QString("01 CE 1A 6C 40 00 9E DF"));
+        QCOMPARE(hexSpaced(rawFrame(test::hexBytes("01 CE 1A 75 40 00"))), QString("01 CE 1A 75 40 00 4F 18"));
+    }
+
+    void gainRefusals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("four characters") << "6C12" << kGainEntryLengthText;
+        QTest::newRow("code of another panel") << "6F" << gainEntryCodeText({0x6C, 0x75});
+        QTest::newRow("not a code") << "6D" << gainEntryCodeText({0x6C, 0x75});
+        QTest::newRow("not hexadecimal") << "6C3G80" << kGainEntryDigitsText;
+        QTest::newRow("typed gain of another code") << "723F80" << gainEntryCodeText({0x6C, 0x75});
+        QTest::newRow("zero gain") << "750000" << kGainZeroText;
+    }
+    void gainRefusals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        SinglePhasePanel *p = openInConfiguration();
+        p->Com6C->click();
+        p->checkoutsendtxt->setText(typed);
+        p->Comfzjz->click();
+        QVERIFY(fx->sim.requests().isEmpty());
+        QCOMPARE(fx->dialogs->lastText(), message);
+        QCOMPARE(fx->dialogs->shown.last().title, QString("错误提示"));
+    }
+
+    void phaseCalibration_data()
+    {
+        QTest::addColumn<QString>("powerFactor");
+        QTest::addColumn<QString>("manual"); // with "相位手动" ticked
+        QTest::addColumn<int>("code");       // -1: refused, nothing sent
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0.7071 centre") << "+0.7071" << "" << 24 << "";
+        QTest::newRow("0.7080") << "+0.7080" << "" << 20 << "";
+        QTest::newRow("0.7062") << "+0.7062" << "" << 28 << "";
+        QTest::newRow("0.7200 wraps") << "+0.7200" << "" << 222 << "";
+        QTest::newRow("0.7069 odd kept") << "+0.7069" << "" << 25 << "";
+        QTest::newRow("manual 2A") << "abc" << "2A" << 0x2A << "";
+        QTest::newRow("manual not hex") << "+0.7071" << "ZZ" << -1 << "相位手动时请在调试命令发送框中输入2位十六进制数！";
+        QTest::newRow("not a number") << "超标+0.7071" << "" << -1 << "功率因数不是数值，未发送相位命令！";
+        QTest::newRow("0.80 beyond a byte") << "+0.8000" << "" << -1 << "相位码超出0到255的范围，未发送相位命令！";
+        QTest::newRow("0.60 beyond a byte") << "+0.6000" << "" << -1 << "相位码超出0到255的范围，未发送相位命令！";
+    }
+    void phaseCalibration()
+    {
+        QFETCH(QString, powerFactor);
+        QFETCH(QString, manual);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        SinglePhasePanel *p = openInConfiguration();
+        p->ComN->click();
+        QVERIFY(p->ComPhaseAngle->isEnabled());
+        p->Text3.value(4)->setText(powerFactor);
+        if (!manual.isEmpty()) {
+            p->Check_Phase->setChecked(true);
+            p->checkoutsendtxt->setText(QStringLiteral(" ") + manual + QStringLiteral("0000"));
+        }
+        p->ComPhaseAngle->click();
+        if (code < 0) {
+            QVERIFY(fx->sim.requests().isEmpty());
+            QCOMPARE(fx->dialogs->lastText(), message);
+            return;
+        }
+        QByteArray frame = test::hexBytes("01 CE 1A 40 6A B7");
+        frame.append(char(code));
+        frame.append(test::hexBytes("34 34"));
+        QCOMPARE(fx->requestsHex(), QStringList{hexSpaced(frame)});
+        // The reply replaces the notice: eight bytes, a blank after each.
+        QCOMPARE(p->Text4->toPlainText(), hexDump(frame.left(8), DumpBlank::After));
+        QVERIFY(fx->dialogs->shown.isEmpty());
     }
 
     void keyboardReachesHiddenControls()

@@ -175,7 +175,7 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
     const Reply reply = panel.exchange(ex);
     if (reply.status == ReplyStatus::Cancelled || panel.closing())
         return reply;
-    if (reply.bytes.size() < qMax(1, command.minBytes))
+    if (reply.bytes.size() < command.minBytes)
         return reply; // the echo stays, nothing else changes
     if (command.count == CountRule::Add)
         panel.addByteCount(int(reply.bytes.size()));

@@ -1,6 +1,5 @@
 #include "panels/common/commandqueue.h"
 
-#include "bus/bus.h"
 #include "panels/common/panelbase.h"
 
 namespace xw {

@@ -109,6 +109,8 @@ std::optional<GainEntry> parseGainEntry(const QString &text, const QList<std::ui
     e.kind = GainEntry::Typed;
     e.code = code;
     e.gain = std::uint16_t(trimmed.mid(2, 4).toUInt(nullptr, 16));
+    if (e.gain == 0)
+        return refuse(kGainZeroText); // a gain of 0 would silence the channel
     e.entryAfter = trimmed.left(2);
     e.button = buttonOf(code);
     return e;

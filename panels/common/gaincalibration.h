@@ -60,6 +60,7 @@ inline const QString kGainEntryTitle = QStringLiteral("错误提示");
 QString gainEntryCodeText(const QList<std::uint8_t> &codes); // "通道代码应为6C、6F、72、75、78或7B！"
 inline const QString kGainEntryDigitsText =
     QStringLiteral("手动校正值应为通道代码加4位十六进制数（例如6C4000）！");
+inline const QString kGainZeroText = QStringLiteral("校正值不能为0000！");
 inline const QString kCom40Text = QStringLiteral("文本框中字符有错或已经输入“4000”！");
 inline const QString kCom40Title = QStringLiteral("输入提示！");
 inline const QString kPhaseNotice = QStringLiteral(

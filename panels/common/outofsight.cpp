@@ -50,6 +50,12 @@ void OutOfSight::fit()
     if (m_front) {
         m_front->adjustSize();
         m_window->setFixedSize(m_front->sizeHint());
+        // The frame reaches beyond the window on the right and at the bottom;
+        // its contents keep to the part that shows.
+        if (QLayout *l = m_front->layout()) {
+            const QMargins m = l->contentsMargins();
+            l->setContentsMargins(m.left(), m.top(), m.right() + kBeyond, m.bottom() + kBeyond);
+        }
     } else if (m_window->layout()) {
         m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
         m_window->adjustSize();

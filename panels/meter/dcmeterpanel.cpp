@@ -13,25 +13,15 @@
 #include <QScreen>
 
 #include "bus/module1.h"
-#include "panels/common/portguard.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
+#include "panels/common/portguard.h"
+#include "panels/common/textcolour.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 
 namespace xw::meter {
-
-namespace {
-
-void setTextColour(QLineEdit *box, const QColor &colour)
-{
-    QPalette p = box->palette();
-    p.setColor(QPalette::Text, colour);
-    box->setPalette(p);
-}
-
-} // namespace
 
 DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
     : MeterPanel(description, parent), m_fine(description.panel == QLatin1String("DQAKOH"))

@@ -18,8 +18,6 @@ class DcMeterPanel : public MeterPanel {
 public:
     explicit DcMeterPanel(const MeterDescription &description, QWidget *parent = nullptr);
 
-    bool fine() const { return m_fine; }
-
     QPushButton *Command10 = nullptr;   // "QAKE写入"
     QLineEdit *checkoutsendtxt = nullptr;
     QPushButton *Com40 = nullptr;       // "40 00 00"

@@ -158,44 +158,4 @@ QMap<int, QString> singlePhaseEnergies(const QByteArray &data, double V, double 
     return out;
 }
 
-QList<QString> alarmTexts(const QByteArray &reply, int registers)
-{
-    const QByteArray d = dataOf(reply);
-    QList<QString> out;
-    for (int r = 0; r < registers; ++r)
-        out << QString::number(unsignedWord(hi(d, r), lo(d, r)));
-    return out;
-}
-
-const QList<AlarmField> &alarmFields()
-{
-    static const QList<AlarmField> fields = {
-        {300, 0, QStringLiteral("报警参数"), false},
-        {301, 1, QStringLiteral("报警阀值1"), true},
-        {302, 2, QStringLiteral("报警阀值2"), true},
-        {303, 3, QStringLiteral("报警功能"), false},
-        {305, 5, QStringLiteral("回差"), false},
-    };
-    return fields;
-}
-
-std::optional<std::uint16_t> checkedRegisterValue(const QString &text, const QString &name,
-                                                  int maxValue, QString *refusal)
-{
-    if (const auto v = roundedInRange(text, 0, maxValue))
-        return std::uint16_t(*v);
-    if (refusal)
-        *refusal = QStringLiteral("%1应为0到%2之间的整数!").arg(name).arg(maxValue);
-    return std::nullopt;
-}
-
-std::optional<std::uint16_t> pulseWord(const QString &text, QString *refusal)
-{
-    const auto v = checkedRegisterValue(text, QStringLiteral("脉冲值"), 65535, refusal);
-    if (!v)
-        return std::nullopt;
-    // 62580 is the modules' code for switching the relay on (0xFF00).
-    return *v == 62580 ? std::uint16_t(0xFF00) : *v;
-}
-
 } // namespace xw::meter

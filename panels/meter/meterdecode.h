@@ -3,11 +3,9 @@
 // functions: reply bytes and range numbers in, box texts out; box texts in,
 // register values (or a refusal) out.
 #include <QByteArray>
-#include <QList>
 #include <QMap>
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 namespace xw::meter {
 
@@ -38,31 +36,5 @@ bool outOfTolerance(double value, double expected, double tolerance);
 QMap<int, QString> singlePhaseTexts(const QByteArray &reply, double V, double I);
 // Texts of the energies Text3(6)..(9) from the 44 kept data bytes.
 QMap<int, QString> singlePhaseEnergies(const QByteArray &data, double V, double I);
-
-// --- the alarm block (registers 300..) ---
-
-// Texts of Text7(0).. from a good alarm-block reply: each register's low 15
-// bits as a decimal number.
-QList<QString> alarmTexts(const QByteArray &reply, int registers);
-
-// A field of the alarm-block write: its register, the box it comes from,
-// its name in messages and its width.
-struct AlarmField {
-    int reg;        // 300..305
-    int box;        // Text7 index
-    QString name;   // "报警参数", ...
-    bool word;      // a 16-bit word (else one byte)
-};
-// The five fields "参数设置" writes, in order: 300, 301, 302, 303, 305.
-const QList<AlarmField> &alarmFields();
-
-// A typed value sent in a register: a number, rounded half to even, within
-// 0..maxValue. nullopt otherwise, with the message naming the limit.
-std::optional<std::uint16_t> checkedRegisterValue(const QString &text, const QString &name,
-                                                  int maxValue, QString *refusal);
-
-// The relay pulse word: 62580 gives 0xFF00, otherwise the value itself
-// (0..65535, rounded half to even). nullopt with the message otherwise.
-std::optional<std::uint16_t> pulseWord(const QString &text, QString *refusal);
 
 } // namespace xw::meter

@@ -10,11 +10,11 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/portguard.h"
-#include "panels/common/calkit.h"
+#include "panels/common/alarmblock.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
+#include "panels/common/portguard.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 #include "platform/dialogs.h"
@@ -31,8 +31,6 @@ QLineEdit *smallBox(const QString &name, const QString &text)
     return e;
 }
 
-constexpr int kAlarmStart = 300;
-constexpr int kPulseRegister = 304;
 
 } // namespace
 
@@ -167,10 +165,10 @@ bool MeterPanel::tickInterrupted() const
 
 void MeterPanel::readAlarmBlock()
 {
-    const Reply r = readBlock(kAlarmStart, m_desc.alarmRegisters);
+    const Reply r = readBlock(AlarmParameter, m_desc.alarmRegisters);
     if (!r.good() || closing())
         return; // a failed read changes nothing and is not counted
-    const QList<QString> texts = alarmTexts(r.bytes, m_desc.alarmRegisters);
+    const QStringList texts = alarmBlockTexts(r.bytes, m_desc.alarmRegisters);
     for (int i = 0; i < texts.size(); ++i)
         if (QLineEdit *box = Text7.value(i))
             box->setText(texts[i]);
@@ -189,21 +187,7 @@ void MeterPanel::pulseButton_Click()
 
 void MeterPanel::sendRelayPulse()
 {
-    QString refusal;
-    const auto word = pulseWord(Txtmc->text(), &refusal);
-    if (!word) {
-        showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
-        return;
-    }
-    std::uint8_t a = 0;
-    if (!M1().address(&a))
-        return;
-    const Reply r = exchange(Exchange::exact(writeSingleFrame(a, kPulseRegister, *word), 8, 500));
-    if (closing())
-        return;
-    setByteCount(int(r.bytes.size()));
-    if (r.good())
-        setDebugText(hexDump(r.bytes, DumpBlank::Before));
+    runRelayPulse(*this, Txtmc->text(), kPulseSpecialSingleCircuit);
 }
 
 // --- commands ---
@@ -220,39 +204,17 @@ void MeterPanel::Command8_Click()
 
 void MeterPanel::alarmWrite()
 {
-    // Every field is checked before anything is sent.
-    QList<std::uint16_t> values;
-    for (const AlarmField &f : alarmFields()) {
-        QString refusal;
-        const auto v = checkedRegisterValue(Text7.value(f.box)->text(), f.name, f.word ? 65535 : 255, &refusal);
-        if (!v) {
-            showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
-            return;
-        }
-        values << *v;
-    }
-    WriteOutcome refusal;
-    const auto a = selectedAddress(&refusal);
-    if (!a) {
-        reportWrite(refusal);
-        return;
-    }
-    if (refuseOnClosedPort(*this))
-        return;
-    for (int k = 0; k < values.size(); ++k) {
-        const int reg = alarmFields().at(k).reg;
-        const Reply r = exchange(Exchange::exact(writeSingleFrame(*a, std::uint16_t(reg), values[k]), 8, 500));
-        if (closing())
-            return;
-        setByteCount(int(r.bytes.size()));
-        if (!r.good())
-            continue; // the next write follows all the same
-        const QString dump = hexDump(r.bytes, DumpBlank::Before);
-        if (k == 0)
-            setDebugText(dump);
-        else
-            appendDebug(dump);
-    }
+    // Parameter, thresholds, function and hysteresis; the relay register
+    // (the pulse) and the delay are not written.
+    QList<AlarmField> fields = {
+        {AlarmParameter, Text7.value(0)->text(), AlarmWidth::Byte, QStringLiteral("报警参数")},
+        {AlarmThreshold1, Text7.value(1)->text(), AlarmWidth::Word, QStringLiteral("报警阀值1")},
+        {AlarmThreshold2, Text7.value(2)->text(), AlarmWidth::Word, QStringLiteral("报警阀值2")},
+        {AlarmFunction, Text7.value(3)->text(), AlarmWidth::Byte, QStringLiteral("报警功能")},
+    };
+    if (QLineEdit *hysteresis = Text7.value(5))
+        fields.append({AlarmHysteresis, hysteresis->text(), AlarmWidth::Byte, m_desc.hysteresisLabel});
+    runAlarmBlockWrite(*this, fields);
 }
 
 void MeterPanel::rangeButton_Click()

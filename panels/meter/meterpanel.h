@@ -73,8 +73,6 @@ protected:
 
     // Runs a command after the running tick or command (one at a time).
     void runCommand(std::function<void()> command);
-    // The panel's own exchange, for the shared writes.
-    Reply panelExchange(const Exchange &ex) { return exchange(ex); }
 
     void closeEvent(QCloseEvent *event) override;
 

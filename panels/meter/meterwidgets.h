@@ -3,18 +3,12 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
-namespace xw::meter {
+#include "panels/common/formwidgets.h"
 
-inline QLabel *plainLabel(const QString &text)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
+namespace xw::meter {
 
 inline QPushButton *button(const QString &name, const QString &caption)
 {

@@ -14,11 +14,13 @@
 
 #include "bus/crc16.h"
 #include "bus/module1.h"
-#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/gaincalibration.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
+#include "panels/common/phasecode.h"
+#include "panels/common/portguard.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 #include "platform/dialogs.h"
@@ -28,9 +30,9 @@ namespace xw::meter {
 namespace {
 
 const QString kPollError = QStringLiteral("Error! 通讯错误 ");
-const QString kPhaseNotice = QStringLiteral(
-    "相位校准时需注意:电压电流信号必须输入满量程值,精度需控制在0.2级以内,否则会影响相位校准精度!"
-    "校准完成后产品测量的功率值与仪器输出的功率值误差不应超过0.3%!");
+const QString kPowerFactorText = QStringLiteral("功率因数不是数值，未发送相位命令！");
+const QString kPhaseCodeRangeText = QStringLiteral("相位码超出0到255的范围，未发送相位命令！");
+const QString kManualPhaseText = QStringLiteral("相位手动时请在调试命令发送框中输入2位十六进制数！");
 
 } // namespace
 
@@ -111,19 +113,41 @@ void SinglePhasePanel::buildBehind()
     // Behind the front frame: the debug frame with the counters and the phase
     // buttons, the stopwatch, the calibration and code buttons.
     comi = button(QStringLiteral("comi"), QStringLiteral("零点调试"));
-    Comfzjz = button(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"));
     ComPhaseAngle = button(QStringLiteral("ComPhaseAngle"), QStringLiteral("相位调试"));
+    ComPhaseAngle->setToolTip(QStringLiteral("三隔离产品使用"));
     Command7 = button(QStringLiteral("Command7"), QStringLiteral("置初始相位值"));
     Check_Phase = new QCheckBox(QStringLiteral("相位手动"));
     Check_Phase->setObjectName(QStringLiteral("Check_Phase"));
-    Com6C = button(QStringLiteral("Com6C"), QStringLiteral("I"));
-    Com75 = button(QStringLiteral("Com75"), QStringLiteral("U"));
     connect(comi, &QPushButton::clicked, this, &SinglePhasePanel::comi_Click);
-    connect(Comfzjz, &QPushButton::clicked, this, &SinglePhasePanel::Comfzjz_Click);
     connect(ComPhaseAngle, &QPushButton::clicked, this, &SinglePhasePanel::ComPhaseAngle_Click);
     connect(Command7, &QPushButton::clicked, this, &SinglePhasePanel::Command7_Click);
-    connect(Com6C, &QPushButton::clicked, this, &SinglePhasePanel::Com6C_Click);
-    connect(Com75, &QPushButton::clicked, this, &SinglePhasePanel::Com75_Click);
+
+    // The shared gain calibration with this meter's two codes. Its codes name
+    // the other quantity than on the three-phase meters: 0x6C is the current
+    // (box 1 against the current range), 0x75 the voltage (box 0 against the
+    // voltage range).
+    GainKitConfig config;
+    config.codes = {0x6C, 0x75};
+    config.captions = {{0x6C, QStringLiteral("I")}, {0x75, QStringLiteral("U")}};
+    config.measuredBox = {{0x6C, 1}, {0x75, 0}};
+    config.replyBytes = 8;
+    config.timeoutMs = 500;
+    gainKit = new GainCalibrationKit(
+        this, config, [this](int box) { return Text3.value(box) ? Text3.value(box)->text() : QString(); },
+        [this](bool threePhaseCurrent) { return (threePhaseCurrent ? Text1 : Text2)->text(); }, ComPhaseAngle);
+    checkoutsendtxt = gainKit->checkoutsendtxt;
+    Comfzjz = gainKit->Comfzjz;
+    Com40 = gainKit->Com40;
+    ComN = gainKit->ComN;
+    for (QPushButton *b : gainKit->codeButtons) {
+        if (b->objectName() == QLatin1String("Com6C"))
+            Com6C = b;
+        else if (b->objectName() == QLatin1String("Com75"))
+            Com75 = b;
+    }
+    // "单路校正" waits for a running tick or command like every command here.
+    disconnect(Comfzjz, &QPushButton::clicked, gainKit, &GainCalibrationKit::Comfzjz_Click);
+    connect(Comfzjz, &QPushButton::clicked, this, &SinglePhasePanel::Comfzjz_Click);
 
     auto *phase = new QHBoxLayout;
     phase->addWidget(ComPhaseAngle);
@@ -134,17 +158,8 @@ void SinglePhasePanel::buildBehind()
     auto *calibration = new QGridLayout;
     calibration->addWidget(comi, 0, 0);
     calibration->addWidget(Comfzjz, 0, 1);
-    calibration->addWidget(Com6C, 1, 0);
-    calibration->addWidget(Com75, 1, 1);
-    // The other code buttons are shown disabled and nothing enables them.
-    const QList<QPair<QString, QString>> others = {{QStringLiteral("Com6F"), QStringLiteral("Ub")},
-                                                   {QStringLiteral("Com72"), QStringLiteral("Uc")},
-                                                   {QStringLiteral("Com78"), QStringLiteral("Ib")},
-                                                   {QStringLiteral("Com7B"), QStringLiteral("Ic")}};
-    int at = 4;
-    for (const auto &o : others) {
-        QPushButton *b = button(o.first, o.second);
-        b->setEnabled(false);
+    int at = 2;
+    for (QPushButton *b : gainKit->codeButtons) {
         calibration->addWidget(b, at / 2, at % 2);
         ++at;
     }
@@ -161,15 +176,8 @@ void SinglePhasePanel::buildBehind()
 
 void SinglePhasePanel::buildBeyondEdge()
 {
-    checkoutsendtxt = new QLineEdit(QStringLiteral("6C"));
-    checkoutsendtxt->setObjectName(QStringLiteral("checkoutsendtxt"));
-    Com40 = button(QStringLiteral("Com40"), QStringLiteral("400000"));
-    ComN = button(QStringLiteral("ComN"), QStringLiteral("相位"));
-    ComN->setToolTip(QStringLiteral("N型产品相位调试标准数"));
     CheAutodata = new QCheckBox(QStringLiteral("执行自动检验数据"));
     CheAutodata->setObjectName(QStringLiteral("CheAutodata"));
-    connect(Com40, &QPushButton::clicked, this, &SinglePhasePanel::Com40_Click);
-    connect(ComN, &QPushButton::clicked, this, &SinglePhasePanel::ComN_Click);
     connect(CheAutodata, &QCheckBox::toggled, this, &SinglePhasePanel::CheAutodata_Click);
     Fraline = pointFrame(QStringLiteral("Fraline"), QStringLiteral("电流线性点"), pointList(QStringLiteral("ComCurren")));
     Fravolt = pointFrame(QStringLiteral("Fravolt"), QStringLiteral("电压线性点"), pointList(QStringLiteral("ComVolt")));
@@ -245,46 +253,6 @@ void SinglePhasePanel::pollTick()
     servePulse();
 }
 
-// --- code buttons ---
-
-void SinglePhasePanel::typeCode(const QString &code)
-{
-    if (!debugMode())
-        return;
-    checkoutsendtxt->setText(code);
-    Comfzjz->setEnabled(true);
-    ComPhaseAngle->setEnabled(false);
-}
-
-void SinglePhasePanel::Com6C_Click()
-{
-    typeCode(QStringLiteral("6C"));
-}
-
-void SinglePhasePanel::Com75_Click()
-{
-    typeCode(QStringLiteral("75"));
-}
-
-void SinglePhasePanel::Com40_Click()
-{
-    if (checkoutsendtxt->text().size() == 2) {
-        checkoutsendtxt->setText(checkoutsendtxt->text() + QStringLiteral("4000"));
-        return;
-    }
-    showMessage(QStringLiteral("文本框中字符有错或已经输入“4000”！"), QStringLiteral("输入提示！"),
-                Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
-}
-
-void SinglePhasePanel::ComN_Click()
-{
-    if (!debugMode())
-        return;
-    Comfzjz->setEnabled(false);
-    ComPhaseAngle->setEnabled(true);
-    setDebugText(kPhaseNotice);
-}
-
 // --- calibration commands ---
 
 void SinglePhasePanel::comi_Click()
@@ -334,16 +302,31 @@ void SinglePhasePanel::Command7_Click()
 
 void SinglePhasePanel::Comfzjz_Click()
 {
-    runCommand([this] { gainCalibrate(); });
+    runCommand([this] { gainKit->Comfzjz_Click(); });
 }
 
 std::optional<std::uint8_t> SinglePhasePanel::phaseCode()
 {
-    return std::nullopt;
-}
-
-void SinglePhasePanel::gainCalibrate()
-{
+    const auto refuse = [this](const QString &text) -> std::optional<std::uint8_t> {
+        showMessage(text, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
+        return std::nullopt;
+    };
+    if (Check_Phase->isChecked()) {
+        // The typed code: the first two characters of the entry, in hexadecimal.
+        const QString t = checkoutsendtxt->text().trimmed().left(2);
+        bool ok = false;
+        const uint v = t.toUInt(&ok, 16);
+        if (t.size() != 2 || !ok)
+            return refuse(kManualPhaseText);
+        return std::uint8_t(v);
+    }
+    const auto p = powerFactorOf(Text3.value(4)->text());
+    if (!p)
+        return refuse(kPowerFactorText);
+    const auto code = PhaseCodeRule::singlePhaseMeter().byteFor(*p);
+    if (!code)
+        return refuse(kPhaseCodeRangeText);
+    return code;
 }
 
 } // namespace xw::meter

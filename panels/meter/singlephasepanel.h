@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 
 namespace xw {
+class GainCalibrationKit;
 class OutOfSight;
 }
 
@@ -41,15 +42,9 @@ public:
     QGroupBox *FraOrder = nullptr;        // "单路校准命令"
     QGroupBox *Fraline = nullptr, *Fravolt = nullptr, *Fraphase = nullptr;
     OutOfSight *outOfSight = nullptr;
-
-    // The 44 data bytes of the last good value reply (empty before one came).
-    QByteArray keptData() const { return m_kept; }
+    GainCalibrationKit *gainKit = nullptr; // the code buttons, "400000", "相位", "单路校正"
 
 public slots:
-    void Com6C_Click();
-    void Com75_Click();
-    void Com40_Click();
-    void ComN_Click();
     void Comfzjz_Click();
     void comi_Click();
     void ComPhaseAngle_Click();
@@ -65,12 +60,10 @@ private:
     void buildFront();
     void buildBehind();
     void buildBeyondEdge();
-    void typeCode(const QString &code);
-    void gainCalibrate();
     void sendPhase(std::uint8_t code, bool replace);
     std::optional<std::uint8_t> phaseCode();
 
-    QByteArray m_kept;
+    QByteArray m_kept; // the 44 data bytes of the last good value reply
 };
 
 } // namespace xw::meter
