@@ -24,6 +24,7 @@
 #include "shell/frmcomm.h"
 #include "sim/threephasesim.h"
 #include "support/collectorfixture.h"
+#include "support/panelopen.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
 
@@ -539,23 +540,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, panel);
-        frmComm::destroyInstance();
-        frmComm *main = frmComm::instance();
-        main->show();
-        main->addModuleRow(1, code, 250, 5);
-        main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
-        main->Command4->click();
-        QWidget *opened = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<ThreePhasePanel *>(w))
-                opened = w;
-        QVERIFY(opened);
-        QCOMPARE(opened->objectName(), panel);
-        QVERIFY(!main->isEnabled());
-        opened->close();
-        test::settle();
-        QVERIFY(main->isEnabled());
-        frmComm::destroyInstance();
+        QCOMPARE(test::checkOpensFromMainWindow(code, panel), QString());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "panels/common/commandguard.h"
 
 #include "bus/bus.h"
+#include "panels/common/identitywrites.h"
 #include "panels/common/panelbase.h"
 
 namespace xw {
@@ -11,6 +12,21 @@ bool portReadyForCommand(PanelBase &panel)
         return true;
     panel.setDebugText(kCommandNotSent);
     return false;
+}
+
+std::optional<std::uint8_t> commandAddress(PanelBase &panel)
+{
+    if (panel.inExchange())
+        return std::nullopt;
+    WriteOutcome refusal;
+    const auto a = selectedAddress(&refusal);
+    if (!a) {
+        reportWrite(refusal);
+        return std::nullopt;
+    }
+    if (!portReadyForCommand(panel))
+        return std::nullopt;
+    return a;
 }
 
 } // namespace xw

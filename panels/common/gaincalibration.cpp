@@ -231,13 +231,8 @@ void GainCalibrationKit::Comfzjz_Click()
     }
     checkoutsendtxt->setText(entry->entryAfter);
 
-    WriteOutcome noAddress;
-    const auto address = selectedAddress(&noAddress);
-    if (!address) {
-        reportWrite(noAddress);
-        return;
-    }
-    if (!portReadyForCommand(*m_panel))
+    const auto address = commandAddress(*m_panel);
+    if (!address)
         return;
     Exchange ex = Exchange::notEmpty(gainCalibrateFrame(*address, entry->code, gain), m_config.replyBytes,
                                      m_config.timeoutMs, 1);

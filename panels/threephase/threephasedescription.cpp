@@ -1,5 +1,7 @@
 #include "panels/threephase/threephasedescription.h"
 
+#include <QLineEdit>
+
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
 
@@ -183,6 +185,18 @@ ThreePhaseDescription dqalo3()
 
 } // namespace
 
+void showBoxText(QLineEdit *box, const BoxText &t)
+{
+    if (!box)
+        return;
+    box->setText(t.text);
+    if (t.black) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, Qt::black);
+        box->setPalette(p);
+    }
+}
+
 BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, double I)
 {
     auto scaled = [&](double raw) {
@@ -204,6 +218,24 @@ BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, doubl
     }
     case RegKind::Energy:
         return {fixed4(scaled(value32Register(texts, e.reg))), false};
+    case RegKind::SignMagnitude: {
+        const std::uint16_t word = unsignedRegister(texts, e.reg, HexRule::None);
+        const bool negative = word & 0x8000;
+        return {(negative ? QStringLiteral("-") : QStringLiteral("+")) + fixed4(scaled(word & 0x7FFF)), !negative};
+    }
+    case RegKind::Temperature: {
+        const SignedValue s = signedRegister(texts, e.reg);
+        const QString magnitude = numberText(scaled(s.magnitude));
+        return {s.negative() ? QStringLiteral("-") + magnitude : magnitude, !s.negative()};
+    }
+    case RegKind::Wiring:
+        return {(unsignedRegister(texts, e.reg, HexRule::None) & 0xFF) == 0x33 ? QStringLiteral("三相三线")
+                                                                               : QStringLiteral("三相四线"),
+                true};
+    case RegKind::PhaseOrder:
+        return {(unsignedRegister(texts, e.reg, HexRule::None) & 0xFF) == 0x01 ? QStringLiteral("错序")
+                                                                               : QStringLiteral("正序"),
+                true};
     }
     return {};
 }

@@ -87,9 +87,7 @@ ThreePhasePanel::ThreePhasePanel(const ThreePhaseDescription &description, QWidg
         runRelayPulse(*this, Txtmc->text(), kPulseSpecialThreePhase);
     });
 
-    adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 ThreePhasePanel::~ThreePhasePanel() = default;
@@ -400,15 +398,7 @@ bool ThreePhasePanel::autoCheckTicked() const
 
 void ThreePhasePanel::setBox(int box, const BoxText &t)
 {
-    QLineEdit *e = Text3.value(box);
-    if (!e)
-        return;
-    e->setText(t.text);
-    if (t.black) {
-        QPalette p = e->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        e->setPalette(p);
-    }
+    showBoxText(Text3.value(box), t);
 }
 
 bool ThreePhasePanel::tickMustStop() const
@@ -563,8 +553,8 @@ void ThreePhasePanel::Command8_Click()
         return;
     switch (m_desc.command8) {
     case Command8Role::Reset:
-        if (portReadyForCommand(*this))
-            resetModule();
+        if (const auto a = commandAddress(*this))
+            resetModule(*a);
         return;
     case Command8Role::AlarmWrite: {
         const QList<AlarmField> fields = {{AlarmParameter, Text7.value(0)->text(), AlarmWidth::Byte, "报警参数"},
@@ -579,16 +569,8 @@ void ThreePhasePanel::Command8_Click()
     }
 }
 
-void ThreePhasePanel::resetModule()
+void ThreePhasePanel::resetModule(std::uint8_t addr)
 {
-    std::uint8_t addr = 0;
-    WriteOutcome refusal;
-    if (const auto a = selectedAddress(&refusal)) {
-        addr = *a;
-    } else {
-        reportWrite(refusal);
-        return;
-    }
     withPollStopped([this, addr] {
         // The addressed form: 0xFE, the address as a word, then a function-16
         // write of 0 into register 0x0082.
@@ -619,21 +601,6 @@ void ThreePhasePanel::Command10_Click()
 
 // --- calibration commands (debug mode) ---
 
-std::optional<std::uint8_t> ThreePhasePanel::commandAddress()
-{
-    if (inExchange())
-        return std::nullopt;
-    WriteOutcome refusal;
-    const auto a = selectedAddress(&refusal);
-    if (!a) {
-        reportWrite(refusal);
-        return std::nullopt;
-    }
-    if (!portReadyForCommand(*this))
-        return std::nullopt;
-    return a;
-}
-
 void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QString> &echo, int expected,
                                 int timeoutMs, DumpBlank side, bool add)
 {
@@ -649,14 +616,14 @@ void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QSt
 
 void ThreePhasePanel::comi_Click()
 {
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(zeroCalibrateFrame(*a), addressEcho(CalGroupZero, QStringLiteral(" 0A 30 =>")), 16, 10000,
                   DumpBlank::After, false);
 }
 
 void ThreePhasePanel::Comv_Click()
 {
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")), 22, 8000,
                   DumpBlank::After, false);
 }
@@ -665,7 +632,7 @@ void ThreePhasePanel::comzbzj_Click()
 {
     if (inExchange() || !ratedConfirm(this))
         return;
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(ratedCalibrateFrame(*a), addressEcho(CalGroupRated, QStringLiteral(" 1A 31 =>")), m_desc.ratedBytes,
                   10000, DumpBlank::Before, true);
 }
@@ -673,7 +640,7 @@ void ThreePhasePanel::comzbzj_Click()
 void ThreePhasePanel::Command7_Click()
 {
     // The initial phase: every phase at the middle code 24, appended to the box.
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(phaseAdjustFrame(*a, 0x18, 0x18, 0x18), std::nullopt, 6, 500, DumpBlank::After, false);
 }
 
@@ -702,7 +669,7 @@ void ThreePhasePanel::ComPhaseAngle_Click()
             return;
         codes = *computed;
     }
-    const auto a = commandAddress();
+    const auto a = commandAddress(*this);
     if (!a)
         return;
     const Reply reply = exchange(Exchange::notEmpty(

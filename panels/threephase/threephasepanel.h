@@ -113,12 +113,9 @@ private:
     std::optional<QStringList> readExtra(int start, int count);
     bool tickMustStop() const;
     void relayAlarmTick();
-    void resetModule();
+    void resetModule(std::uint8_t address);
     // Runs `command` with the poll timer stopped, then puts it back as it was.
     void withPollStopped(const std::function<void()> &command);
-    // The module address for a calibration or setting command, or nullopt
-    // (already told: another command runs, no address, the port closed).
-    std::optional<std::uint8_t> commandAddress();
     void calibrate(const QByteArray &frame, const std::optional<QString> &echo, int expected, int timeoutMs,
                    DumpBlank side, bool add);
     // The three phase bytes from the power-factor boxes (A + 1, B, C), or
