@@ -40,7 +40,7 @@ ReplyStatus writeOne(const QByteArray &frame, const Exchanger &exchanger, const 
     Exchange ex = Exchange::exact(frame, kWriteReply, kWriteTimeoutMs);
     const Reply reply = runExchange(exchanger, ex);
     if (reply.status == ReplyStatus::PortClosed) {
-        out.setText(kCommandNotSent);
+        out.setText(kPortClosedText);
         return reply.status;
     }
     if (reply.status == ReplyStatus::Cancelled || (out.stop && out.stop()))

@@ -1,18 +1,9 @@
 #include "panels/common/commandguard.h"
 
-#include "bus/bus.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/panelbase.h"
 
 namespace xw {
-
-bool portReadyForCommand(PanelBase &panel)
-{
-    if (Bus::instance().port().portOpen())
-        return true;
-    panel.setDebugText(kCommandNotSent);
-    return false;
-}
 
 std::optional<std::uint8_t> commandAddress(PanelBase &panel)
 {
@@ -24,7 +15,7 @@ std::optional<std::uint8_t> commandAddress(PanelBase &panel)
         reportWrite(refusal);
         return std::nullopt;
     }
-    if (!portReadyForCommand(panel))
+    if (refuseOnClosedPort(panel))
         return std::nullopt;
     return a;
 }

@@ -406,23 +406,13 @@ void SafetyMonitorPanel::setBox(int key, const BoxText &t)
 void SafetyMonitorPanel::Timer1_Timer()
 {
     Text5->clear();
-    std::uint8_t addr = 0;
-    Reply reply;
-    if (M1().address(&addr)) {
-        reply = exchange(Exchange::exact(readHoldingFrame(addr, 0, std::uint16_t(m_desc.registers)),
-                                         m_desc.expectedBytes(), 500));
-        if (reply.status == ReplyStatus::Cancelled || closing())
-            return;
-    }
-    if (reply.good())
-        str2 = replyByteTexts(reply.bytes, 2 * m_desc.registers);
+    const Reply reply = readFromZero(*this, m_desc.registers, 500, str2);
+    if (reply.status == ReplyStatus::Cancelled || closing())
+        return;
     const double V = numericValue(Text1->text());
     const double I = numericValue(Text2->text());
-    if (!str2.isEmpty()) {
-        const auto energies = decodeEntries(m_desc.map, str2, V, I, true);
-        for (auto it = energies.cbegin(); it != energies.cend(); ++it)
-            setBox(it.key(), it.value());
-    }
+    const auto show = [this](int key, const BoxText &t) { setBox(key, t); };
+    showEntries(m_desc.map, str2, V, I, true, show);
     if (reply.good()) {
         QList<MapEntry> map = m_desc.map;
         if (m_desc.altCodes.contains(M1().ModelCode)) {
@@ -432,9 +422,7 @@ void SafetyMonitorPanel::Timer1_Timer()
             for (const MapEntry &e : m_desc.altMap)
                 boxLabel.value(e.box)->setText(e.label);
         }
-        const auto values = decodeEntries(map, str2, V, I, false);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            setBox(it.key(), it.value());
+        showEntries(map, str2, V, I, false, show);
     } else {
         setDebugText(kPollError);
         increment(LabErr);
@@ -455,7 +443,7 @@ void SafetyMonitorPanel::cmd5HS()
         reportWrite(refusal);
         return;
     }
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
     QPointer<SafetyMonitorPanel> guard(this);
@@ -473,7 +461,7 @@ void SafetyMonitorPanel::cmd5HS()
 
 void SafetyMonitorPanel::Cmd4HS()
 {
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     runEnergyClear(*this, EnergyClearVariant::H);
 }
@@ -484,7 +472,7 @@ void SafetyMonitorPanel::cmdRealy(int relay)
     const QString closeCaption = QStringLiteral("继电器%1合").arg(relay);
     const QString openCaption = QStringLiteral("继电器%1分").arg(relay);
     std::uint8_t addr = 0;
-    if (!M1().address(&addr) || !portReadyForCommand(*this))
+    if (!M1().address(&addr) || refuseOnClosedPort(*this))
         return;
     QPointer<SafetyMonitorPanel> guard(this);
     const RelaySwitchResult r = runRelaySwitch([this](const Exchange &ex) { return exchange(ex); }, addr,

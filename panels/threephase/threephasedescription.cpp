@@ -2,8 +2,12 @@
 
 #include <QLineEdit>
 
+#include "bus/frame.h"
+#include "bus/module1.h"
 #include "panels/common/decoding.h"
+#include "panels/common/panelbase.h"
 #include "panels/common/numbers.h"
+#include "panels/common/textcolour.h"
 
 namespace xw::threephase {
 
@@ -185,16 +189,35 @@ ThreePhaseDescription dqalo3()
 
 } // namespace
 
+Reply readFromZero(PanelBase &panel, int registers, int timeoutMs, QStringList &stored)
+{
+    std::uint8_t addr = 0;
+    if (!M1().address(&addr))
+        return Reply{};
+    const Reply reply = panel.exchange(
+        Exchange::exact(readHoldingFrame(addr, 0, std::uint16_t(registers)), 5 + 2 * registers, timeoutMs));
+    if (reply.good())
+        stored = replyByteTexts(reply.bytes, 2 * registers);
+    return reply;
+}
+
+void showEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I, bool everyTick,
+                 const std::function<void(int, const BoxText &)> &show)
+{
+    if (texts.isEmpty())
+        return; // nothing stored yet
+    const auto values = decodeEntries(map, texts, V, I, everyTick);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        show(it.key(), it.value());
+}
+
 void showBoxText(QLineEdit *box, const BoxText &t)
 {
     if (!box)
         return;
     box->setText(t.text);
-    if (t.black) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        box->setPalette(p);
-    }
+    if (t.black)
+        setTextColour(box, Qt::black);
 }
 
 BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, double I)

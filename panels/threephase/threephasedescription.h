@@ -9,7 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "bus/bus.h"
+
 class QLineEdit;
+
+namespace xw {
+class PanelBase;
+}
 
 namespace xw::threephase {
 
@@ -88,6 +96,15 @@ struct BoxText {
 // the values decoded only from a fresh reply (false).
 QMap<int, BoxText> decodeEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I,
                                  bool everyTick);
+// One poll read of `registers` registers from register 0 by the panel: the
+// reply; a good one (exactly 5 + 2 x registers bytes, the bus's checks)
+// replaces `stored` with its data bytes. Without a module address nothing is
+// sent and the reply is a failure.
+Reply readFromZero(PanelBase &panel, int registers, int timeoutMs, QStringList &stored);
+// Decodes the entries (energies or the others) and hands each box text to `show`.
+void showEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I, bool everyTick,
+                 const std::function<void(int box, const BoxText &)> &show);
+
 // Writes a decoded value into its box (and makes the text black when asked).
 void showBoxText(QLineEdit *box, const BoxText &t);
 BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, double I);

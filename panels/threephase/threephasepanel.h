@@ -23,10 +23,12 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace xw {
 
+class AutoDataCheckControls;
 class GainCalibrationKit;
 class PortToggle;
 
@@ -62,8 +64,9 @@ public:
     QCheckBox *Chk_QABO4 = nullptr;
 
     // Automatic data check (its box on every panel; the lists on DQAFO).
+    AutoDataCheckControls *autoCheck = nullptr;
     QCheckBox *CheAutodata = nullptr;
-    QLineEdit *Text5 = nullptr;
+    QPlainTextEdit *Text5 = nullptr;
     QGroupBox *Fraline = nullptr, *Fravolt = nullptr, *Fraphase = nullptr;
     QComboBox *ComCurren = nullptr, *ComVolt = nullptr, *Comphase = nullptr;
 
