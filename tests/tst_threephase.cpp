@@ -5,6 +5,8 @@
 // window.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -289,6 +291,22 @@ private slots:
         QCOMPARE(p->Label16->text(), QString("3"));
         QCOMPARE(p->Text3.value(0)->text(), QString("250"));
         QCOMPARE(p->Text3.value(16)->text(), QString("2.5000")); // stored bytes, new range
+    }
+
+    // DQAFO with the check box ticked: the automatic data check writes the
+    // boxes by its own layout (voltage A into Text3(1), current A into Text3(2)).
+    void autoDataCheckOnDqafo()
+    {
+        ThreePhasePanel *p = open("DQAFO");
+        QCOMPARE(p->ComVolt->currentText(), QString("0 "));
+        QVERIFY(!p->Fravolt->isEnabled());
+        p->CheAutodata->setChecked(true);
+        QVERIFY(p->Fravolt->isEnabled());
+        fx->sim.setRegisters(1, 0, {0x2710, 0x2710});
+        p->Timer1->fire();
+        QCOMPARE(p->Text3.value(1)->text(), QString("400"));
+        QCOMPARE(p->Text3.value(2)->text(), QString("50"));
+        QCOMPARE(p->Label16->text(), QString("1"));
     }
 
     // --- setting writes ---

@@ -32,7 +32,6 @@ namespace {
 
 using K = RegKind;
 constexpr int P = SafetyMonitorDescription::kTxtP;
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
 const QString kRelayFailed = QStringLiteral("失败");
 
 struct Box {
@@ -424,7 +423,7 @@ void SafetyMonitorPanel::Timer1_Timer()
         }
         showEntries(map, str2, V, I, false, show);
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
     increment(Label16);

@@ -34,7 +34,6 @@ namespace xw::threephase {
 
 namespace {
 
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
 
 QPushButton *button(const QString &name, const QString &caption)
 {
@@ -416,7 +415,7 @@ bool ThreePhasePanel::readMain()
             showEntries(m_desc.map, ReplyHex, V, I, false, show);
         }
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
     return true;
