@@ -5,6 +5,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
