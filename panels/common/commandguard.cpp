@@ -20,4 +20,18 @@ std::optional<std::uint8_t> commandAddress(PanelBase &panel)
     return a;
 }
 
+std::optional<RangeValues> rangeWriteValues(PanelBase &panel, const QString &voltageText,
+                                            const QString &currentText)
+{
+    WriteOutcome refusal;
+    const auto values = RangeWrite::check(voltageText, currentText, &refusal);
+    if (!values) {
+        reportWrite(refusal);
+        return std::nullopt;
+    }
+    if (refuseOnClosedPort(panel))
+        return std::nullopt;
+    return values;
+}
+
 } // namespace xw

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "panels/common/identitywrites.h"
 #include "panels/common/portguard.h"
 
 namespace xw {
@@ -14,5 +15,10 @@ class PanelBase;
 // time), modAddress is no bus address (told in a box), or the port is closed
 // (told in Text4, refuseOnClosedPort).
 std::optional<std::uint8_t> commandAddress(PanelBase &panel);
+
+// The two range boxes of a panel's range write, checked (refusal shown), or
+// nullopt; also nullopt (told in Text4) when the port is closed.
+std::optional<RangeValues> rangeWriteValues(PanelBase &panel, const QString &voltageText,
+                                            const QString &currentText);
 
 } // namespace xw

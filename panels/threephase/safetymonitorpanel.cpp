@@ -436,13 +436,8 @@ void SafetyMonitorPanel::Timer1_Timer()
 
 void SafetyMonitorPanel::cmd5HS()
 {
-    WriteOutcome refusal;
-    const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
-    if (!values) {
-        reportWrite(refusal);
-        return;
-    }
-    if (refuseOnClosedPort(*this))
+    const auto values = rangeWriteValues(*this, Text1->text(), Text2->text());
+    if (!values)
         return;
     const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
     QPointer<SafetyMonitorPanel> guard(this);

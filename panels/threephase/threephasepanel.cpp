@@ -512,13 +512,8 @@ void ThreePhasePanel::Command5_Click()
 {
     if (inExchange())
         return;
-    WriteOutcome refusal;
-    const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
-    if (!values) {
-        reportWrite(refusal);
-        return;
-    }
-    if (refuseOnClosedPort(*this))
+    const auto values = rangeWriteValues(*this, Text1->text(), Text2->text());
+    if (!values)
         return;
     // Voltage and Current follow the boxes only once the module confirmed the write.
     const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
