@@ -5,6 +5,8 @@
 // window.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +26,7 @@
 #include "shell/frmcomm.h"
 #include "sim/threephasesim.h"
 #include "support/collectorfixture.h"
+#include "support/panelopen.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
 
@@ -290,6 +293,22 @@ private slots:
         QCOMPARE(p->Text3.value(16)->text(), QString("2.5000")); // stored bytes, new range
     }
 
+    // DQAFO with the check box ticked: the automatic data check writes the
+    // boxes by its own layout (voltage A into Text3(1), current A into Text3(2)).
+    void autoDataCheckOnDqafo()
+    {
+        ThreePhasePanel *p = open("DQAFO");
+        QCOMPARE(p->ComVolt->currentText(), QString("0 "));
+        QVERIFY(!p->Fravolt->isEnabled());
+        p->CheAutodata->setChecked(true);
+        QVERIFY(p->Fravolt->isEnabled());
+        fx->sim.setRegisters(1, 0, {0x2710, 0x2710});
+        p->Timer1->fire();
+        QCOMPARE(p->Text3.value(1)->text(), QString("400"));
+        QCOMPARE(p->Text3.value(2)->text(), QString("50"));
+        QCOMPARE(p->Label16->text(), QString("1"));
+    }
+
     // --- setting writes ---
 
     void rangeWrite_data()
@@ -539,23 +558,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, panel);
-        frmComm::destroyInstance();
-        frmComm *main = frmComm::instance();
-        main->show();
-        main->addModuleRow(1, code, 250, 5);
-        main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
-        main->Command4->click();
-        QWidget *opened = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<ThreePhasePanel *>(w))
-                opened = w;
-        QVERIFY(opened);
-        QCOMPARE(opened->objectName(), panel);
-        QVERIFY(!main->isEnabled());
-        opened->close();
-        test::settle();
-        QVERIFY(main->isEnabled());
-        frmComm::destroyInstance();
+        QCOMPARE(test::checkOpensFromMainWindow(code, panel), QString());
     }
 };
 

@@ -251,7 +251,6 @@ private slots:
         QFETCH(QStringList, factors);
         QFETCH(bool, twoPhase);
         QFETCH(QString, frame);
-        QSKIP("the computed phase codes come with the shared phase code");
         ThreePhasePanel *p = open("DQAFYT");
         for (int k = 0; k < 3; ++k)
             p->Text3.value(9 + k)->setText(factors.at(k));
@@ -280,16 +279,16 @@ private slots:
             QCOMPARE(fx->dialogs->lastText(), QString(kPhaseManualText));
         }
         // Computed codes that do not fit a byte, and boxes without a number.
-        QSKIP("the computed phase codes come with the shared phase code");
         p->Check_Phase->setChecked(false);
         for (const QStringList &f : {QStringList{"0.5", "0.7071", "0.7071"}, QStringList{"0.7071", "0.9", "0.7071"},
                                      QStringList{"0.7071", "abc", "0.7071"}}) {
             for (int k = 0; k < 3; ++k)
                 p->Text3.value(9 + k)->setText(f.at(k));
-            const int before = int(fx->dialogs->shown.size());
             p->ComPhaseAngle->click();
-            QCOMPARE(int(fx->dialogs->shown.size()), before + 1);
         }
+        QCOMPARE(fx->dialogs->texts().mid(4), (QStringList{"A相相位值945超出0到255，未发送相位校准命令！",
+                                                         "B相相位值-578超出0到255，未发送相位校准命令！",
+                                                         "B相功率因数读数无效，未发送相位校准命令！"}));
         QVERIFY(fx->sim.requests().isEmpty());
     }
 

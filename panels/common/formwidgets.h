@@ -2,7 +2,10 @@
 // Small helpers for building panel forms: controls carry their names as
 // object names, and captions are plain text (never read as rich text).
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QWidget>
 #include <QString>
 
 namespace xw {
@@ -30,6 +33,14 @@ inline void deselect(QAbstractButton *option)
     option->setAutoExclusive(false);
     option->setChecked(false);
     option->setAutoExclusive(exclusive);
+}
+
+// Places a window in the middle of the primary screen.
+inline void centreOnScreen(QWidget *window)
+{
+    window->adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 } // namespace xw

@@ -6,7 +6,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/portguard.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
@@ -233,13 +233,8 @@ void GainCalibrationKit::Comfzjz_Click()
     }
     checkoutsendtxt->setText(entry->entryAfter);
 
-    WriteOutcome noAddress;
-    const auto address = selectedAddress(&noAddress);
-    if (!address) {
-        reportWrite(noAddress);
-        return;
-    }
-    if (refuseOnClosedPort(*m_panel))
+    const auto address = commandAddress(*m_panel);
+    if (!address)
         return;
     Exchange ex = Exchange::notEmpty(gainCalibrateFrame(*address, entry->code, gain), m_config.replyBytes,
                                      m_config.timeoutMs, 1);

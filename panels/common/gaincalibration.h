@@ -125,5 +125,8 @@ private:
 QByteArray phaseAdjustFrame(std::uint8_t address, std::uint8_t a, std::uint8_t b, std::uint8_t c);
 inline const QString kPhaseManualText = QStringLiteral("相位手动时请在调试命令发送框中输入6位十六进制数（A、B、C相各2位）！");
 std::optional<QByteArray> manualPhaseBytes(const QString &entry); // three bytes
+// Refusals of computed phase codes (%1 the phase "A", %2 the value).
+inline const QString kPhaseFactorInvalidText = QStringLiteral("%1相功率因数读数无效，未发送相位校准命令！");
+inline const QString kPhaseOutOfRangeText = QStringLiteral("%1相相位值%2超出0到255，未发送相位校准命令！");
 
 } // namespace xw

@@ -1,4 +1,5 @@
 #include "panels/common/panelregistry.h"
+#include "panels/threephase/safetymonitorpanel.h"
 #include "panels/threephase/threephasepanel.h"
 
 namespace xw {
@@ -10,6 +11,11 @@ void registerThreePhasePanels()
         const QString name = d.panel;
         PanelRegistry::instance().add(name, [name]() -> QWidget * {
             return new threephase::ThreePhasePanel(*threephase::ThreePhaseDescription::find(name));
+        });
+    }
+    for (const QString &name : {QStringLiteral("DQAGA"), QStringLiteral("DQANI")}) {
+        PanelRegistry::instance().add(name, [name]() -> QWidget * {
+            return new threephase::SafetyMonitorPanel(*threephase::SafetyMonitorDescription::find(name));
         });
     }
 }

@@ -1,7 +1,13 @@
 #include "panels/threephase/threephasedescription.h"
 
+#include <QLineEdit>
+
+#include "bus/frame.h"
+#include "bus/module1.h"
 #include "panels/common/decoding.h"
+#include "panels/common/panelbase.h"
 #include "panels/common/numbers.h"
+#include "panels/common/textcolour.h"
 
 namespace xw::threephase {
 
@@ -183,6 +189,37 @@ ThreePhaseDescription dqalo3()
 
 } // namespace
 
+Reply readFromZero(PanelBase &panel, int registers, int timeoutMs, QStringList &stored)
+{
+    std::uint8_t addr = 0;
+    if (!M1().address(&addr))
+        return Reply{};
+    const Reply reply = panel.exchange(
+        Exchange::exact(readHoldingFrame(addr, 0, std::uint16_t(registers)), 5 + 2 * registers, timeoutMs));
+    if (reply.good())
+        stored = replyByteTexts(reply.bytes, 2 * registers);
+    return reply;
+}
+
+void showEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I, bool everyTick,
+                 const std::function<void(int, const BoxText &)> &show)
+{
+    if (texts.isEmpty())
+        return; // nothing stored yet
+    const auto values = decodeEntries(map, texts, V, I, everyTick);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        show(it.key(), it.value());
+}
+
+void showBoxText(QLineEdit *box, const BoxText &t)
+{
+    if (!box)
+        return;
+    box->setText(t.text);
+    if (t.black)
+        setTextColour(box, Qt::black);
+}
+
 BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, double I)
 {
     auto scaled = [&](double raw) {
@@ -204,6 +241,24 @@ BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, doubl
     }
     case RegKind::Energy:
         return {fixed4(scaled(value32Register(texts, e.reg))), false};
+    case RegKind::SignMagnitude: {
+        const std::uint16_t word = unsignedRegister(texts, e.reg, HexRule::None);
+        const bool negative = word & 0x8000;
+        return {(negative ? QStringLiteral("-") : QStringLiteral("+")) + fixed4(scaled(word & 0x7FFF)), !negative};
+    }
+    case RegKind::Temperature: {
+        const SignedValue s = signedRegister(texts, e.reg);
+        const QString magnitude = numberText(scaled(s.magnitude));
+        return {s.negative() ? QStringLiteral("-") + magnitude : magnitude, !s.negative()};
+    }
+    case RegKind::Wiring:
+        return {(unsignedRegister(texts, e.reg, HexRule::None) & 0xFF) == 0x33 ? QStringLiteral("三相三线")
+                                                                               : QStringLiteral("三相四线"),
+                true};
+    case RegKind::PhaseOrder:
+        return {(unsignedRegister(texts, e.reg, HexRule::None) & 0xFF) == 0x01 ? QStringLiteral("错序")
+                                                                               : QStringLiteral("正序"),
+                true};
     }
     return {};
 }

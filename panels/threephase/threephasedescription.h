@@ -9,6 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "bus/bus.h"
+
+class QLineEdit;
+
+namespace xw {
+class PanelBase;
+}
+
 namespace xw::threephase {
 
 enum class RegKind {
@@ -16,6 +26,10 @@ enum class RegKind {
     Signed,    // two's complement shown as sign and "0.0000", black for "+"
     Frequency, // all 16 bits, plain text, colour black
     Energy,    // two registers, bit 31 cleared, "0.0000", colour untouched
+    SignMagnitude, // top bit the sign, 15-bit magnitude, shown as Signed
+    Temperature,   // two's complement; plain text, "-" before a negative value
+    Wiring,        // low byte: 0x33 "三相三线", else "三相四线"
+    PhaseOrder,    // low byte: 0x01 "错序", else "正序"
 };
 
 // One value box of the poll: register(s), how they decode and scale, where
@@ -82,6 +96,17 @@ struct BoxText {
 // the values decoded only from a fresh reply (false).
 QMap<int, BoxText> decodeEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I,
                                  bool everyTick);
+// One poll read of `registers` registers from register 0 by the panel: the
+// reply; a good one (exactly 5 + 2 x registers bytes, the bus's checks)
+// replaces `stored` with its data bytes. Without a module address nothing is
+// sent and the reply is a failure.
+Reply readFromZero(PanelBase &panel, int registers, int timeoutMs, QStringList &stored);
+// Decodes the entries (energies or the others) and hands each box text to `show`.
+void showEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I, bool everyTick,
+                 const std::function<void(int box, const BoxText &)> &show);
+
+// Writes a decoded value into its box (and makes the text black when asked).
+void showBoxText(QLineEdit *box, const BoxText &t);
 BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, double I);
 
 } // namespace xw::threephase

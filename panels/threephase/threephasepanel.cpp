@@ -18,21 +18,22 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/alarmblock.h"
+#include "panels/common/autodatacheck.h"
 #include "panels/common/calkit.h"
-#include "panels/common/portguard.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/gaincalibration.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
+#include "panels/common/phasecode.h"
 #include "platform/dialogs.h"
 
 namespace xw::threephase {
 
 namespace {
 
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
 
 QPushButton *button(const QString &name, const QString &caption)
 {
@@ -87,9 +88,7 @@ ThreePhasePanel::ThreePhasePanel(const ThreePhaseDescription &description, QWidg
         runRelayPulse(*this, Txtmc->text(), kPulseSpecialThreePhase);
     });
 
-    adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 ThreePhasePanel::~ThreePhasePanel() = default;
@@ -185,43 +184,25 @@ void ThreePhasePanel::buildAutoCheck(QWidget *host)
 {
     auto *h = new QHBoxLayout(host);
     h->setContentsMargins(0, 0, 0, 0);
-    CheAutodata = named(new QCheckBox(QStringLiteral("执行自动检验数据")), QStringLiteral("CheAutodata"));
-    h->addWidget(CheAutodata);
+    // Every panel carries the check box; only DQAFO runs the check and shows
+    // its point lists.
+    autoCheck = new AutoDataCheckControls(
+        m_desc.autoCheck ? AutoDataCheckControls::Lists::Standard : AutoDataCheckControls::Lists::Empty, this);
+    h->addWidget(autoCheck->group());
+    CheAutodata = autoCheck->CheAutodata;
+    Text5 = autoCheck->Text5;
+    Fraline = autoCheck->Fraline;
+    Fravolt = autoCheck->Fravolt;
+    Fraphase = autoCheck->Fraphase;
+    ComCurren = autoCheck->ComCurren;
+    ComVolt = autoCheck->ComVolt;
+    Comphase = autoCheck->Comphase;
     if (m_desc.autoCheck) {
-        // The point lists can be used only while the check runs.
-        connect(CheAutodata, &QCheckBox::toggled, this, [this](bool on) {
-            for (QGroupBox *f : {Fraline, Fravolt, Fraphase})
-                f->setEnabled(on);
-        });
-    }
-    Text5 = named(new QLineEdit, QStringLiteral("Text5"));
-    Text5->setReadOnly(true);
-    if (m_desc.autoCheck) {
-        auto list = [&](QGroupBox *&frame, QComboBox *&combo, const QString &frameName, const QString &caption,
-                        const QString &comboName, const QStringList &items, int selected, bool percent) {
-            frame = named(new QGroupBox(caption), frameName);
-            auto *row = new QHBoxLayout(frame);
-            combo = named(new QComboBox, comboName);
-            combo->addItems(items);
-            combo->setCurrentIndex(selected);
-            row->addWidget(combo);
-            if (percent)
-                row->addWidget(plainLabel(QStringLiteral("%")));
-            frame->setEnabled(false);
-            h->addWidget(frame);
-        };
-        list(Fravolt, ComVolt, QStringLiteral("Fravolt"), QStringLiteral("电压线性点"), QStringLiteral("ComVolt"),
-             {"100", "50", "20", "0 "}, 3, true);
-        list(Fraline, ComCurren, QStringLiteral("Fraline"), QStringLiteral("电流线性点"),
-             QStringLiteral("ComCurren"), {"100", "70", "50", "20", "10", "5   ", "0"}, 6, true);
-        list(Fraphase, Comphase, QStringLiteral("Fraphase"), QStringLiteral("相位角测试点"),
-             QStringLiteral("Comphase"), {"0 ", "30", "45", "60", "135", "225", "315"}, 0, false);
-        Text5->hide();
-        h->addWidget(Text5, 1);
+        autoCheck->preselect();
     } else {
-        h->addWidget(Text5, 1);
+        for (QGroupBox *f : {Fraline, Fravolt, Fraphase})
+            f->hide();
     }
-    h->addWidget(named(plainLabel(QStringLiteral(" 线性测试为自动跟踪")), QStringLiteral("Label7")));
 }
 
 void ThreePhasePanel::buildRelayAlarm(QWidget *host)
@@ -400,15 +381,7 @@ bool ThreePhasePanel::autoCheckTicked() const
 
 void ThreePhasePanel::setBox(int box, const BoxText &t)
 {
-    QLineEdit *e = Text3.value(box);
-    if (!e)
-        return;
-    e->setText(t.text);
-    if (t.black) {
-        QPalette p = e->palette();
-        p.setColor(QPalette::Text, Qt::black);
-        e->setPalette(p);
-    }
+    showBoxText(Text3.value(box), t);
 }
 
 bool ThreePhasePanel::tickMustStop() const
@@ -420,34 +393,29 @@ bool ThreePhasePanel::readMain()
 {
     Text5->clear();
     setDebugText(QString());
-    std::uint8_t addr = 0;
-    Reply reply;
-    if (M1().address(&addr)) {
-        reply = exchange(Exchange::exact(readHoldingFrame(addr, 0, std::uint16_t(m_desc.registers)),
-                                         m_desc.expectedBytes(), m_desc.timeoutMs));
-        if (reply.status == ReplyStatus::Cancelled || closing())
-            return false;
-    }
     // Only a good reply of the whole block replaces the stored bytes.
-    if (reply.good())
-        ReplyHex = replyByteTexts(reply.bytes, 2 * m_desc.registers);
+    const Reply reply = readFromZero(*this, m_desc.registers, m_desc.timeoutMs, ReplyHex);
+    if (reply.status == ReplyStatus::Cancelled || closing())
+        return false;
     const double V = numericValue(Text1->text());
     const double I = numericValue(Text2->text());
-    if (!ReplyHex.isEmpty()) {
-        const auto energies = decodeEntries(m_desc.map, ReplyHex, V, I, true);
-        for (auto it = energies.cbegin(); it != energies.cend(); ++it)
-            setBox(it.key(), it.value());
-    }
+    const auto show = [this](int box, const BoxText &t) { setBox(box, t); };
+    showEntries(m_desc.map, ReplyHex, V, I, true, show);
     if (reply.good()) {
         if (m_desc.autoCheck && CheAutodata->isChecked()) {
             // The automatic data check takes the place of the display map.
+            AutoCheckTarget target;
+            target.box = [this](int i) { return Text3.value(i, nullptr); };
+            target.Text1 = Text1;
+            target.Text2 = Text2;
+            target.controls = autoCheck;
+            target.report = [this](const QString &line) { appendBoundedLine(Text4, line); };
+            AutoDataCheck(AutoCheckLayout::base(), ReplyHex, target);
         } else if (!(m_desc.relayAlarm && CheAutodata->isChecked())) {
-            const auto values = decodeEntries(m_desc.map, ReplyHex, V, I, false);
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                setBox(it.key(), it.value());
+            showEntries(m_desc.map, ReplyHex, V, I, false, show);
         }
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
     return true;
@@ -544,13 +512,8 @@ void ThreePhasePanel::Command5_Click()
 {
     if (inExchange())
         return;
-    WriteOutcome refusal;
-    const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
-    if (!values) {
-        reportWrite(refusal);
-        return;
-    }
-    if (refuseOnClosedPort(*this))
+    const auto values = rangeWriteValues(*this, Text1->text(), Text2->text());
+    if (!values)
         return;
     // Voltage and Current follow the boxes only once the module confirmed the write.
     const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
@@ -563,8 +526,8 @@ void ThreePhasePanel::Command8_Click()
         return;
     switch (m_desc.command8) {
     case Command8Role::Reset:
-        if (!refuseOnClosedPort(*this))
-            resetModule();
+        if (const auto a = commandAddress(*this))
+            resetModule(*a);
         return;
     case Command8Role::AlarmWrite: {
         const QList<AlarmField> fields = {{AlarmParameter, Text7.value(0)->text(), AlarmWidth::Byte, "报警参数"},
@@ -579,16 +542,8 @@ void ThreePhasePanel::Command8_Click()
     }
 }
 
-void ThreePhasePanel::resetModule()
+void ThreePhasePanel::resetModule(std::uint8_t addr)
 {
-    std::uint8_t addr = 0;
-    WriteOutcome refusal;
-    if (const auto a = selectedAddress(&refusal)) {
-        addr = *a;
-    } else {
-        reportWrite(refusal);
-        return;
-    }
     withPollStopped([this, addr] {
         // The addressed form: 0xFE, the address as a word, then a function-16
         // write of 0 into register 0x0082.
@@ -619,21 +574,6 @@ void ThreePhasePanel::Command10_Click()
 
 // --- calibration commands (debug mode) ---
 
-std::optional<std::uint8_t> ThreePhasePanel::commandAddress()
-{
-    if (inExchange())
-        return std::nullopt;
-    WriteOutcome refusal;
-    const auto a = selectedAddress(&refusal);
-    if (!a) {
-        reportWrite(refusal);
-        return std::nullopt;
-    }
-    if (refuseOnClosedPort(*this))
-        return std::nullopt;
-    return a;
-}
-
 void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QString> &echo, int expected,
                                 int timeoutMs, DumpBlank side, bool add)
 {
@@ -649,14 +589,14 @@ void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QSt
 
 void ThreePhasePanel::comi_Click()
 {
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(zeroCalibrateFrame(*a), addressEcho(CalGroupZero, QStringLiteral(" 0A 30 =>")), 16, 10000,
                   DumpBlank::After, false);
 }
 
 void ThreePhasePanel::Comv_Click()
 {
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")), 22, 8000,
                   DumpBlank::After, false);
 }
@@ -665,7 +605,7 @@ void ThreePhasePanel::comzbzj_Click()
 {
     if (inExchange() || !ratedConfirm(this))
         return;
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(ratedCalibrateFrame(*a), addressEcho(CalGroupRated, QStringLiteral(" 1A 31 =>")), m_desc.ratedBytes,
                   10000, DumpBlank::Before, true);
 }
@@ -673,14 +613,35 @@ void ThreePhasePanel::comzbzj_Click()
 void ThreePhasePanel::Command7_Click()
 {
     // The initial phase: every phase at the middle code 24, appended to the box.
-    if (const auto a = commandAddress())
+    if (const auto a = commandAddress(*this))
         calibrate(phaseAdjustFrame(*a, 0x18, 0x18, 0x18), std::nullopt, 6, 500, DumpBlank::After, false);
 }
 
 std::optional<QByteArray> ThreePhasePanel::computedPhaseBytes()
 {
-    // Wired to the shared phase code once it is available.
-    return std::nullopt;
+    // Phase A's byte is its code plus 1; a two-phase module sends 0 for C.
+    const PhaseCodeRule rule = PhaseCodeRule::threePhase();
+    const QStringList names = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const int phases = Chk_QABO4 && Chk_QABO4->isChecked() ? 2 : 3;
+    QByteArray bytes(3, '\0');
+    for (int k = 0; k < phases; ++k) {
+        const auto p = powerFactorOf(Text3.value(9 + k)->text());
+        QString refusal;
+        if (!p) {
+            refusal = kPhaseFactorInvalidText.arg(names.at(k));
+        } else {
+            const int value = rule.code(*p) + (k == 0 ? 1 : 0);
+            if (const auto byte = phaseByte(value))
+                bytes[k] = char(*byte);
+            else
+                refusal = kPhaseOutOfRangeText.arg(names.at(k)).arg(value);
+        }
+        if (!refusal.isEmpty()) {
+            showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
+            return std::nullopt;
+        }
+    }
+    return bytes;
 }
 
 void ThreePhasePanel::ComPhaseAngle_Click()
@@ -702,7 +663,7 @@ void ThreePhasePanel::ComPhaseAngle_Click()
             return;
         codes = *computed;
     }
-    const auto a = commandAddress();
+    const auto a = commandAddress(*this);
     if (!a)
         return;
     const Reply reply = exchange(Exchange::notEmpty(

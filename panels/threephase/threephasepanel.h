@@ -23,10 +23,12 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace xw {
 
+class AutoDataCheckControls;
 class GainCalibrationKit;
 class PortToggle;
 
@@ -62,8 +64,9 @@ public:
     QCheckBox *Chk_QABO4 = nullptr;
 
     // Automatic data check (its box on every panel; the lists on DQAFO).
+    AutoDataCheckControls *autoCheck = nullptr;
     QCheckBox *CheAutodata = nullptr;
-    QLineEdit *Text5 = nullptr;
+    QPlainTextEdit *Text5 = nullptr;
     QGroupBox *Fraline = nullptr, *Fravolt = nullptr, *Fraphase = nullptr;
     QComboBox *ComCurren = nullptr, *ComVolt = nullptr, *Comphase = nullptr;
 
@@ -113,12 +116,9 @@ private:
     std::optional<QStringList> readExtra(int start, int count);
     bool tickMustStop() const;
     void relayAlarmTick();
-    void resetModule();
+    void resetModule(std::uint8_t address);
     // Runs `command` with the poll timer stopped, then puts it back as it was.
     void withPollStopped(const std::function<void()> &command);
-    // The module address for a calibration or setting command, or nullopt
-    // (already told: another command runs, no address, the port closed).
-    std::optional<std::uint8_t> commandAddress();
     void calibrate(const QByteArray &frame, const std::optional<QString> &echo, int expected, int timeoutMs,
                    DumpBlank side, bool add);
     // The three phase bytes from the power-factor boxes (A + 1, B, C), or
