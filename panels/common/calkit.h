@@ -39,6 +39,18 @@ void setCalibrationTrailer(const QByteArray &twoBytes);
 // "A55A" -> {0xA5, 0x5A}; nullopt unless exactly four hexadecimal digits.
 std::optional<QByteArray> parseTrailerText(const QString &text);
 
+// The words that open and close a module's protected registers (the line
+// compensation of the resistance modules behind register 0x8000). Read once,
+// beside the trailer, from "Calibration/CompensationUnlock" and
+// "Calibration/CompensationLock" (four hexadecimal digits each); the defaults
+// below when absent or malformed.
+inline constexpr std::uint16_t kDefaultCompensationUnlock = 0x5AA5;
+inline constexpr std::uint16_t kDefaultCompensationLock = 0x0000;
+std::uint16_t compensationUnlockWord();
+std::uint16_t compensationLockWord();
+// Replaces the pair for the rest of the run (tests).
+void setCompensationLockWords(std::uint16_t unlock, std::uint16_t lock);
+
 // ---------------------------------------------------------------------------
 // Frames: address, 0xCE, group, command, byte 4, byte 5, CRC low, CRC high.
 enum : std::uint8_t {
@@ -82,10 +94,11 @@ struct CalibrationCommand {
     int dumpLength = -1;         // most bytes shown; < 0: the awaited count
     BlankSide side = BlankSide::After;
     CountRule count = CountRule::Set;
+    int minBytes = 2;            // fewer bytes received: nothing more is shown
 };
 
 // Empties the receive buffer, writes the frame, echoes it, waits for the awaited
-// count or the limit; with fewer than two bytes received it stops (the echo
+// count or the limit; with fewer than minBytes received it stops (the echo
 // stays); else it sets or adds Labfhzj and appends the dump. Returns the reply.
 Reply runCalibration(PanelBase &panel, const CalibrationCommand &command);
 

@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -533,6 +535,14 @@ void PanelBase::increment(QLabel *counter)
 
 // --- read/debug switch ---
 
+bool PanelBase::commandPortOpen()
+{
+    if (Bus::instance().port().portOpen())
+        return true;
+    setDebugText(portClosedText);
+    return false;
+}
+
 bool PanelBase::debugMode() const
 {
     return Option1 && Option1->isChecked();
@@ -595,6 +605,21 @@ void PanelBase::onPollTimer()
     if (m_closing || m_exchanges.busy() || !Bus::instance().idle())
         return;
     Timer1_Timer();
+}
+
+bool PanelBase::livePause(int ms)
+{
+    if (m_closing)
+        return false;
+    {
+        ExchangeDepth::Scope scope(m_exchanges);
+        if (ms > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    return !m_closing;
 }
 
 Reply PanelBase::exchange(Exchange ex)

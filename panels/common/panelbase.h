@@ -97,8 +97,17 @@ public:
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
     bool inExchange() const { return m_exchanges.busy(); }
+    // A command on a closed port sends nothing: false, and Text4 says so
+    // (portClosedText) in place of the echo.
+    bool commandPortOpen();
+    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
 
     bool debugMode() const;
+
+    // Waits `ms` milliseconds with the event loop running (a pause between two
+    // reads of a poll tick); the panel stays alive meanwhile. False when the
+    // panel is closing afterwards: the caller stops.
+    bool livePause(int ms);
 
 public slots:
     // Commons handlers.
