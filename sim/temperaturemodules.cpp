@@ -1,5 +1,7 @@
 #include "sim/temperaturemodules.h"
 
+#include <QStringList>
+
 #include "sim/simulator.h"
 
 namespace xw::sim {
@@ -57,6 +59,20 @@ void addResistanceRtdModule(Simulator &sim, int address, const QString &model)
             return true;
         return regs.value(kCompensationLockRegister, kCompensationLock) == kCompensationUnlock;
     });
+}
+
+bool populateTemperatureModule(Simulator &sim, int address, const QString &model)
+{
+    if (model == QLatin1String("YX16R")) {
+        addResistanceModule(sim, address);
+    } else if (QStringList{"YX08R", "YX08RB", "X08NTC", "YX08RP", "YX04RI"}.contains(model)) {
+        addResistanceRtdModule(sim, address, model);
+    } else if (QStringList{"YX08TI", "YX08TC", "YX16TC", "YX08PT", "YX16PT"}.contains(model)) {
+        addTemperatureModule(sim, address, model);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace xw::sim

@@ -35,4 +35,8 @@ void addResistanceModule(Simulator &sim, int address, const QList<std::int32_t> 
 // registers take writes only while register 0x8000 holds the unlock word.
 void addResistanceRtdModule(Simulator &sim, int address, const QString &model = QStringLiteral("YX08RB"));
 
+// For the standalone simulator: sets up a module of this family by its model
+// code (identity with ranges 0); false, and nothing changed, for other models.
+bool populateTemperatureModule(Simulator &sim, int address, const QString &model);
+
 } // namespace xw::sim

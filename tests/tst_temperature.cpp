@@ -553,7 +553,7 @@ private slots:
         QTest::addColumn<QStringList>("seen");
         QTest::newRow("DX08TI") << "DX08TI" << QStringList{"checkoutsendtxt", "Command2", "Command6", "ComV5", "ComI4"}
                                 << QStringList{"Text4", "Comfzjz", "ComV1", "ComV4", "Labfhzj", "Command11"};
-        QTest::newRow("DX08R") << "DX08R" << QStringList{"Text4", "Option1", "Option2", "Command1"}
+        QTest::newRow("DX08R") << "DX08R" << QStringList{"Text4", "checkoutsendtxt", "Option1", "Option2", "Command1"}
                                << QStringList{"Text3_16", "OptR7", "Command11", "Comd13", "LabErr"};
     }
 

@@ -260,8 +260,20 @@ QGroupBox *TemperaturePanel::buildDebugControls()
         FraOrder = channelSelector->frame();
         return FraOrder;
     }
-    if (!m_desc.calibration)
-        return nullptr; // the resistance panel carries no calibration controls
+    // The entry box closes the debug frame, below the clear buttons.
+    const auto addEntryBox = [this] {
+        checkoutsendtxt = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("checkoutsendtxt"));
+        auto *entry = new QHBoxLayout;
+        entry->addWidget(plainLabel(QStringLiteral("调试命令发送框:")));
+        entry->addWidget(checkoutsendtxt);
+        debugLayout()->addLayout(entry);
+    };
+    if (!m_desc.calibration) {
+        // The resistance panel carries no calibration controls; its entry box
+        // is read by nothing.
+        addEntryBox();
+        return nullptr;
+    }
 
     auto button = [](const QString &name, const QString &text) { return named(new QPushButton(text), name); };
     comi = button(QStringLiteral("comi"), QStringLiteral("零点调试1"));
@@ -279,14 +291,7 @@ QGroupBox *TemperaturePanel::buildDebugControls()
     buttons->addWidget(Comfzjz, 2, 0);
     debugLayout()->insertLayout(0, buttons);
 
-    // The entry box closes the debug frame, below the clear buttons: both lie
-    // beyond the window's lower edge.
-    checkoutsendtxt = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("checkoutsendtxt"));
-    auto *entry = new QHBoxLayout;
-    entry->addWidget(plainLabel(QStringLiteral("调试命令发送框:")));
-    entry->addWidget(checkoutsendtxt);
-    debugLayout()->addLayout(entry);
-
+    addEntryBox(); // beyond the window's lower edge, with the clear buttons
     channelSelector = new ChannelSelector(ChannelLayout::Sixteen, checkoutsendtxt, this);
     FraOrder = channelSelector->frame();
     return FraOrder;
@@ -562,7 +567,7 @@ void TemperaturePanel::Comd13_Click()
 
 void TemperaturePanel::Comfzjz_Click()
 {
-    if (!checkoutsendtxt || inExchange())
+    if (!m_desc.calibration || inExchange())
         return; // one command of this panel at a time
     // The channel is rounded first and then checked: 0 to 24 go to the module.
     const QString text = checkoutsendtxt->text();
