@@ -452,6 +452,11 @@ private slots:
         QVERIFY(p->speed->Opt_spd[3]->isChecked());
         QCOMPARE(p->Text4->toPlainText(), QString()); // emptied by the speed read
 
+        // Written back unchanged, the code read goes back.
+        p->Comd13_Click();
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex().last(), QString("01 06 00 81 00 03 99 E3"));
+
         fx->sim.clearLog();
         p->speed->Opt_spd[2]->setChecked(true);
         p->Comd13_Click();
@@ -481,6 +486,9 @@ private slots:
             p->Timer1->fire();
             QVERIFY(p->OptR[7]->isChecked());
             QVERIFY(p->Text4->toPlainText().contains(" >>读量程:1  3  0  133  0 1 95 E3返回数据："));
+            p->Comd2_Click();
+            p->Timer1->fire();
+            QCOMPARE(fx->requestsHex().last(), hexSpaced(writeSingleFrame(1, 0x0085, 7)));
         }
     }
 
@@ -498,6 +506,21 @@ private slots:
         p->Timer1->setEnabled(false);
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex(), QStringList({kTemps, kColdTc, kSpeed}));
+    }
+
+    // Closed during the tick's wait: the tick ends, the panel goes after it.
+    void closedDuringTick()
+    {
+        addModule("DX08TI");
+        TemperaturePanel *p = open("DX08TI");
+        QPointer<TemperaturePanel> guard(p);
+        p->Command7_Click();
+        fx->sim.pushFault(sim::Fault::delay(100));
+        QTimer::singleShot(20, p, [p] { p->close(); });
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex(), QStringList{kTemps}); // nothing after the close
+        test::settle();
+        QVERIFY(guard.isNull());
     }
 
     // --- calibration and port ---
