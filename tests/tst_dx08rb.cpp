@@ -23,6 +23,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/panelregistry.h"
+#include "panels/common/portguard.h"
 #include "panels/special/dx08rbpanel.h"
 #include "panels/special/temperatureform.h"
 #include "platform/settingsstore.h"
@@ -410,7 +411,7 @@ private slots:
         QCOMPARE(p->Command11->text(), QString("打开串口"));
         p->Command19->click();
         QVERIFY(fx->requestsHex().isEmpty());
-        QCOMPARE(p->Text4->toPlainText(), PanelBase::portClosedText);
+        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
         p->Command11->click();
         QCOMPARE(p->Command11->text(), QString("关闭串口"));
     }

@@ -20,6 +20,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/panelregistry.h"
+#include "panels/common/portguard.h"
 #include "panels/special/temperaturefamily.h"
 #include "panels/special/temperatureform.h"
 #include "panels/special/temperaturepanel.h"
@@ -562,7 +563,7 @@ private slots:
         QCOMPARE(p->Command11->text(), QString("打开串口"));
         p->checkoutsendtxt->setText("3");
         p->Comfzjz->click();
-        QCOMPARE(p->Text4->toPlainText(), PanelBase::portClosedText);
+        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
         QVERIFY(fx->requestsHex().isEmpty());
         p->Command11->click();
         QCOMPARE(p->Command11->text(), QString("关闭串口"));

@@ -209,7 +209,7 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
     const Reply reply = panel.exchange(ex);
     if (reply.status == ReplyStatus::Cancelled || panel.closing())
         return reply;
-    if (reply.bytes.size() < command.minBytes)
+    if (reply.bytes.size() < qMax(1, command.minBytes))
         return reply; // the echo stays, nothing else changes
     if (command.count == CountRule::Add)
         panel.addByteCount(int(reply.bytes.size()));
@@ -217,7 +217,10 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
         panel.setByteCount(int(reply.bytes.size()));
     const int dumpLength = command.dumpLength < 0 ? command.expected : command.dumpLength;
     panel.aa = calibrationDump(reply.bytes, dumpLength, command.side);
-    panel.appendDebug(panel.aa);
+    if (command.replaceWithDump)
+        panel.setDebugText(panel.aa);
+    else
+        panel.appendDebug(panel.aa);
     return reply;
 }
 

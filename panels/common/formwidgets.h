@@ -1,7 +1,6 @@
 #pragma once
-// Small helpers for building panel forms: controls named as the panels'
-// controls are (the object name is the control's name), and labels that show
-// their text as it is.
+// Small helpers for building panel forms: controls carry their names as
+// object names, and captions are plain text (never read as rich text).
 #include <QLabel>
 #include <QString>
 

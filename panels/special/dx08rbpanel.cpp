@@ -17,6 +17,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
+#include "panels/common/portguard.h"
 #include "panels/special/temperatureform.h"
 #include "platform/dialogs.h"
 
@@ -417,7 +418,7 @@ Dx08rbPanel::WriteResult Dx08rbPanel::writeRegister(std::uint16_t reg, std::uint
         reportWrite(refusal);
         return result;
     }
-    if (!commandPortOpen())
+    if (refuseOnClosedPort(*this))
         return result;
     strQ = writeSingleFrame(*address, reg, value);
     const Reply reply = exchange(exactReply(strQ, 8, timeoutMs));

@@ -11,6 +11,7 @@
 #include "bus/module1.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
+#include "panels/common/portguard.h"
 
 namespace xw::temperature {
 
@@ -233,7 +234,7 @@ bool SpeedSetting::read(PanelBase &panel)
     panel.setDebugText(QString());
     std::uint8_t address = 0;
     Reply reply;
-    if (panel.commandPortOpen() && M1().address(&address)) {
+    if (!refuseOnClosedPort(panel) && M1().address(&address)) {
         reply = panel.exchange(exactReply(readHoldingFrame(address, kSpeedCode, 1), 7, 500));
         if (reply.status == ReplyStatus::Cancelled || panel.closing())
             return false;
@@ -259,7 +260,7 @@ bool SpeedSetting::write(PanelBase &panel)
         if (reply.status == ReplyStatus::Cancelled || panel.closing())
             return false;
     } else {
-        panel.commandPortOpen();
+        refuseOnClosedPort(panel);
     }
     Lab_speed->setText(reply.good() ? QStringLiteral("速度修改成功") : QStringLiteral(" 速度修改出错"));
     return reply.good();

@@ -14,6 +14,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
+#include "panels/common/portguard.h"
 #include "panels/special/temperatureform.h"
 #include "platform/dialogs.h"
 
@@ -480,7 +481,7 @@ void TemperaturePanel::sendSettingsWrite(const std::function<QByteArray(std::uin
 {
     std::uint8_t address = 0;
     Reply reply;
-    if (commandPortOpen() && M1().address(&address)) {
+    if (!refuseOnClosedPort(*this) && M1().address(&address)) {
         strQ = frame(address);
         reply = exchange(exactReply(strQ, 8, timeoutMs));
         if (reply.status == ReplyStatus::Cancelled || closing())
@@ -580,7 +581,7 @@ void TemperaturePanel::Comfzjz_Click()
         reportWrite(refusal);
         return;
     }
-    if (!commandPortOpen())
+    if (refuseOnClosedPort(*this))
         return;
     CalibrationCommand command;
     command.frame = channelCalibrateFrame(*address, std::uint8_t(*channel));
