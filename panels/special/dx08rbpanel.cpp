@@ -17,8 +17,8 @@
 #include "panels/common/calkit.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/portguard.h"
-#include "panels/special/temperatureform.h"
 #include "platform/dialogs.h"
 
 namespace xw::temperature {
@@ -62,27 +62,34 @@ const SettingList &channelTypes()
 Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), parent)
 {
     setWindowTitle(QStringLiteral("新 8路/16路电阻值采集模块产品测试窗口"));
-    auto *form = named(new QWidget(this), QStringLiteral("form"));
+    auto *sight = new OutOfSight(this);
 
-    // Controls behind the front frame: the eight channel buttons, the stopwatch
-    // frame and the debug frame. They keep their place in the tab order.
+    // Behind the front frame: the channel buttons and the debug frame; "4路",
+    // "8路" and the stopwatch frame lie beyond the window's right edge as well.
+    // They keep their place in the tab order.
+    auto *behind = new QGridLayout(sight->behindFrame());
+    auto *edge = new QVBoxLayout(sight->beyondEdge());
+    auto *edgeButtons = new QHBoxLayout;
+    edge->addLayout(edgeButtons);
     const QStringList buttonNames = {QStringLiteral("Command4"),  QStringLiteral("Command5"),
                                      QStringLiteral("Comman8"),   QStringLiteral("Command12"),
                                      QStringLiteral("Command13"), QStringLiteral("Command14"),
                                      QStringLiteral("Command15"), QStringLiteral("Command16")};
     for (int i = 0; i < 8; ++i) {
-        channelButtons[i] = named(new QPushButton(QStringLiteral("%1路").arg(i + 1), form), buttonNames.at(i));
+        channelButtons[i] = named(new QPushButton(QStringLiteral("%1路").arg(i + 1)), buttonNames.at(i));
         connect(channelButtons[i], &QPushButton::clicked, this,
                 [this, i] { Text5->setText(QString::number(i + 1)); });
+        if (i % 4 == 3)
+            edgeButtons->addWidget(channelButtons[i]);
+        else
+            behind->addWidget(channelButtons[i], i / 4, i % 4);
     }
-    stopwatchGroup()->setParent(form);
-    debugGroup()->setParent(form);
+    behind->addWidget(debugGroup(), 2, 0, 1, 3);
+    edge->addWidget(stopwatchGroup());
 
     // The front frame and what the user works with.
-    Frame4 = named(new QFrame(form), QStringLiteral("Frame4"));
-    Frame4->setAutoFillBackground(true);
-    auto *content = new QWidget(Frame4);
-    auto *grid = new QGridLayout(content);
+    Frame4 = sight->frontFrame();
+    auto *grid = new QGridLayout(Frame4);
     grid->addWidget(buildReadings(), 0, 0, 2, 1);
     grid->addWidget(buildTypeFrame(), 0, 1);
     grid->addWidget(buildCompensation(), 1, 1);
@@ -90,7 +97,7 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
     lower->addWidget(buildSwitches());
     speed = new SpeedSetting({QStringLiteral("1档低速"), QStringLiteral("2档中低速"), QStringLiteral("3档中快速"),
                               QStringLiteral("4档快速")},
-                             QStringLiteral("读取速度结果"), content);
+                             QStringLiteral("读取速度结果"), Frame4);
     connect(speed->Command7, &QPushButton::clicked, this, &Dx08rbPanel::Command7_Click);
     connect(speed->Comd13, &QPushButton::clicked, this, &Dx08rbPanel::Comd13_Click);
     lower->addWidget(speed->frame());
@@ -108,9 +115,10 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
     lower->addWidget(switchGroup());
     grid->addLayout(lower, 2, 0, 1, 2);
 
-    placeBehindFrontFrame(form, content);
-
     formLoad();
+    sight->fit();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     Command8->setEnabled(false);
     livePause(50);
 }
@@ -259,42 +267,6 @@ QWidget *Dx08rbPanel::buildSwitches()
     v->addWidget(FrameSegment);
     v->addWidget(FrameCommon);
     return host;
-}
-
-void Dx08rbPanel::placeBehindFrontFrame(QWidget *form, QWidget *content)
-{
-    content->adjustSize();
-    const QSize window = content->size();
-    // Behind the front frame: channel buttons 1-3 and 5-7 and the debug frame
-    // inside the window; "4路", "8路" and the stopwatch frame beyond its right edge.
-    const int gap = 6;
-    const QSize button = channelButtons[0]->sizeHint();
-    for (int i = 0; i < 8; ++i) {
-        const int row = i / 4, col = i % 4;
-        const int x = col == 3 ? window.width() + gap : gap + col * (button.width() + gap);
-        channelButtons[i]->setGeometry(x, gap + row * (button.height() + gap), button.width(), button.height());
-    }
-    QWidget *debug = debugGroup();
-    debug->adjustSize();
-    debug->setGeometry(gap, 2 * (button.height() + gap) + gap, qMin(debug->width(), window.width() - 2 * gap),
-                       qMin(debug->height(), window.height() - 3 * (button.height() + gap)));
-    QWidget *stopwatch = stopwatchGroup();
-    stopwatch->adjustSize();
-    stopwatch->move(window.width() + 2 * gap + button.width(), gap);
-
-    int width = window.width(), height = window.height();
-    for (QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (w == Frame4)
-            continue;
-        width = qMax(width, w->geometry().right() + gap);
-        height = qMax(height, w->geometry().bottom() + gap);
-    }
-    form->setGeometry(0, 0, width, height);
-    Frame4->setGeometry(0, 0, width, height); // larger than the window
-    Frame4->raise();
-    setFixedSize(window);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 // --- the poll ---

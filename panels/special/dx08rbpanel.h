@@ -16,7 +16,6 @@
 #include "panels/special/temperaturefamily.h"
 
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -50,7 +49,7 @@ public:
     QMap<int, QLineEdit *> Text3; // 1-8 resistances, 9-16 temperatures
     QMap<int, QLineEdit *> Txt3;  // 1-8 compensation
     std::array<QLineEdit *, 8> TXT_type{};
-    QFrame *Frame4 = nullptr;     // the front frame
+    QGroupBox *Frame4 = nullptr;  // the front frame, without caption
 
     // Channel-type frame.
     std::array<QRadioButton *, 8> channelOptions{}; // Option3 .. Option10
@@ -100,7 +99,6 @@ private:
     QGroupBox *buildTypeFrame();
     QGroupBox *buildCompensation();
     QWidget *buildSwitches();
-    void placeBehindFrontFrame(QWidget *form, QWidget *content);
     // One block read of the tick: the good reply, or nullopt after counting
     // the failure with its error type.
     std::optional<QByteArray> readBlock(std::uint8_t address, bool haveAddress, std::uint16_t start,

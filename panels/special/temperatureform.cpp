@@ -71,12 +71,6 @@ QSize fullForm(QWidget *form)
     return form->size();
 }
 
-QSize visibleLeftOf(QWidget *form, QWidget *edge)
-{
-    layoutForm(form);
-    return QSize(std::max(1, positionIn(form, edge).x() - 2), form->height());
-}
-
 QSize visibleAbove(QWidget *form, const QList<QWidget *> &below, QGroupBox *shiftable)
 {
     layoutForm(form);

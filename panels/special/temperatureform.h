@@ -1,9 +1,9 @@
 #pragma once
-// Window geometry of the temperature family's panels. Their windows are
-// smaller than their forms: controls beyond the window's right or lower edge,
-// or behind a front frame, are not seen but stay in the tab order and work
-// from the keyboard. A panel lays its controls out in an inner form widget,
-// then asks here for the part of it the window shows.
+// Window geometry of the temperature family's panels whose window is smaller
+// than their form: controls beyond the window's lower edge are not seen but
+// stay in the tab order and work from the keyboard (controls beyond the right
+// edge or behind a front frame use OutOfSight). A panel lays its controls out
+// in an inner form widget, then asks here for the part of it the window shows.
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -25,8 +25,6 @@ void arrangeButtons(QGroupBox *frame, const QList<QPushButton *> &buttons, int p
 
 // The whole form.
 QSize fullForm(QWidget *form);
-// The part of the form left of `edge` (which lies beyond the right edge).
-QSize visibleLeftOf(QWidget *form, QWidget *edge);
 // The part of the form above the highest of `below` (which lie beyond the
 // lower edge). `shiftable` is a top-aligned frame whose rows may be moved
 // down (by its top margin) so that its hidden rows start at the same line.

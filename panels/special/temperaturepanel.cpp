@@ -14,6 +14,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/portguard.h"
 #include "panels/special/temperatureform.h"
 #include "platform/dialogs.h"
@@ -158,13 +159,13 @@ TemperaturePanel::TemperaturePanel(const TemperatureDescription &description, QW
 
     QGroupBox *fraOrder = buildDebugControls();
     if (m_desc.readings == ChannelReadings::Resistance) {
-        // The debug box, the option pair and the stopwatch stand beyond the
+        // The option pair, the stopwatch and the debug box stand beyond the
         // window's right edge: reachable from the keyboard only.
-        auto *beyond = new QVBoxLayout;
+        m_outOfSight = new OutOfSight(this);
+        auto *beyond = new QVBoxLayout(m_outOfSight->beyondEdge());
         beyond->addWidget(switchGroup());
         beyond->addWidget(stopwatchGroup());
         beyond->addWidget(debugGroup(), 1);
-        grid->addLayout(beyond, 0, 2);
     } else {
         auto *bottom = new QHBoxLayout;
         bottom->addWidget(switchGroup(), 0, Qt::AlignTop);
@@ -303,9 +304,7 @@ void TemperaturePanel::placeWindow()
     if (FraOrder)
         arrangeButtons(FraOrder, channelSelector->buttons(), 4);
     QSize visible;
-    if (m_desc.readings == ChannelReadings::Resistance) {
-        visible = visibleLeftOf(m_form, switchGroup());
-    } else if (m_desc.calibration) {
+    if (m_desc.calibration) {
         // The lower edge runs above the clear buttons, the entry box and the
         // channel buttons from "V5" on.
         visible = visibleAbove(m_form, {Command2, channelSelector->button(QStringLiteral("ComV5"))}, FraOrder);
@@ -313,6 +312,8 @@ void TemperaturePanel::placeWindow()
         visible = fullForm(m_form);
     }
     setFixedSize(visible);
+    if (m_outOfSight)
+        m_outOfSight->fit(); // after the window has its size: the edge follows it
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -27,6 +27,7 @@ class QRadioButton;
 namespace xw {
 
 class ChannelSelector;
+class OutOfSight;
 class PortToggle;
 
 namespace temperature {
@@ -140,6 +141,7 @@ private:
     DeferredCommands m_requests;
     std::array<std::optional<ReadBack>, kChannels> m_lastRead{};
     QWidget *m_form = nullptr;
+    OutOfSight *m_outOfSight = nullptr; // the resistance panel's controls beyond the edge
 };
 
 } // namespace temperature
