@@ -3,6 +3,7 @@
 // Prints "PTY <slave path>" on its first line, then serves until SIGINT or SIGTERM.
 #include "bus/frame.h"
 #include "sim/simulator.h"
+#include "sim/temperaturemodules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -127,6 +128,8 @@ int main(int argc, char **argv)
             sim.setRegister(m.address, base - 2, 0);
             sim.setRegister(m.address, base - 1, 1);
         }
+        // Temperature and resistance modules get their own register map.
+        xw::sim::populateTemperatureModule(sim, m.address, m.model);
     }
     if (!sim.start()) {
         std::fprintf(stderr, "xw-sim: %s\n", qPrintable(sim.errorText()));

@@ -71,6 +71,7 @@ struct Simulator::Module {
     QSet<int> coils;
     CeHandler ce;
     bool rawCe = false;
+    WriteGuard guard;
 };
 
 struct Simulator::Io {
@@ -184,6 +185,12 @@ void Simulator::setCeHandler(int address, CeHandler handler, bool rawCe)
     m->rawCe = rawCe;
 }
 
+void Simulator::setWriteGuard(int address, WriteGuard guard)
+{
+    QMutexLocker lock(&m_mutex);
+    moduleFor(address)->guard = std::move(guard);
+}
+
 // ---------------------------------------------------------------- faults, log
 
 void Simulator::pushFault(const Fault &fault)
@@ -288,6 +295,8 @@ QByteArray Simulator::answerOf(Module &m, int address, const QByteArray &req, bo
     case FnWriteSingle: {
         if (req.size() < 8)
             return exceptionReply(address, fn, 3);
+        if (m.guard && !m.guard(m.regs, be16(req, 2), be16(req, 4)))
+            return exceptionReply(address, fn, 4);
         store(be16(req, 2), be16(req, 4));
         r = req.left(6);
         break;
@@ -300,6 +309,10 @@ QByteArray Simulator::answerOf(Module &m, int address, const QByteArray &req, bo
             return exceptionReply(address, fn, 3);
         if (start + count > 0x10000)
             return exceptionReply(address, fn, 2);
+        for (int i = 0; m.guard && i < count; ++i) {
+            if (!m.guard(m.regs, start + i, be16(req, 7 + 2 * i)))
+                return exceptionReply(address, fn, 4);
+        }
         for (int i = 0; i < count; ++i)
             store(start + i, be16(req, 7 + 2 * i));
         r = req.left(6);

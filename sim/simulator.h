@@ -96,6 +96,14 @@ public:
     using CeHandler = std::function<QByteArray(const QByteArray &request)>;
     void setCeHandler(int address, CeHandler handler, bool rawCe = false);
 
+    // A module's say over writes (function 6 and 16): called for every
+    // register a write would store, with the registers as they are; a write
+    // with any register refused is answered with exception 4 and stores
+    // nothing. Runs on the simulator's thread with its lock held: it must not
+    // call back into the simulator.
+    using WriteGuard = std::function<bool(const QHash<int, std::uint16_t> &regs, int reg, std::uint16_t value)>;
+    void setWriteGuard(int address, WriteGuard guard);
+
     // Faults, consumed one per request in order: by every request that a module
     // receives (valid CRC, a module at its address), whatever that address is.
     // Silence and Exception leave the module unchanged; with the other kinds

@@ -47,13 +47,54 @@ std::optional<QByteArray> parseTrailerText(const QString &text)
     return out;
 }
 
+namespace {
+
+// The one reader of the module words in the settings store: section
+// "Calibration" of application "XW".
+QString storedWord(const QString &key, const QString &defaultText)
+{
+    return SettingsStore::get(QStringLiteral("XW"), QStringLiteral("Calibration"), key, defaultText);
+}
+
+std::uint16_t wordOf(const QByteArray &twoBytes)
+{
+    return std::uint16_t(std::uint8_t(twoBytes.at(0)) << 8 | std::uint8_t(twoBytes.at(1)));
+}
+
+struct LockWords {
+    std::uint16_t unlock;
+    std::uint16_t lock;
+};
+
+std::optional<LockWords> &lockWordsCell()
+{
+    static std::optional<LockWords> cell;
+    return cell;
+}
+
+const LockWords &lockWords()
+{
+    auto &cell = lockWordsCell();
+    if (!cell) {
+        const auto read = [](const QString &key, std::uint16_t fallback) {
+            const auto bytes = parseTrailerText(
+                storedWord(key, QString::number(fallback, 16).rightJustified(4, QLatin1Char('0'))));
+            return bytes ? wordOf(*bytes) : fallback;
+        };
+        cell = LockWords{read(QStringLiteral("CompensationUnlock"), kDefaultCompensationUnlock),
+                         read(QStringLiteral("CompensationLock"), kDefaultCompensationLock)};
+    }
+    return *cell;
+}
+
+} // namespace
+
 QByteArray calibrationTrailer()
 {
     auto &cell = trailerCell();
     if (!cell) {
         // Read once: the modules need the same pair in every command of a run.
-        const QString text = SettingsStore::get(QStringLiteral("XW"), QStringLiteral("Calibration"),
-                                                QStringLiteral("Trailer"), QStringLiteral("0000"));
+        const QString text = storedWord(QStringLiteral("Trailer"), QStringLiteral("0000"));
         const std::optional<QByteArray> parsed = parseTrailerText(text);
         if (!parsed)
             qWarning().noquote() << malformedTrailerText(text);
@@ -72,6 +113,21 @@ void reloadCalibrationTrailer()
 {
     trailerCell().reset();
     calibrationTrailer();
+}
+
+std::uint16_t compensationUnlockWord()
+{
+    return lockWords().unlock;
+}
+
+std::uint16_t compensationLockWord()
+{
+    return lockWords().lock;
+}
+
+void setCompensationLockWords(std::uint16_t unlock, std::uint16_t lock)
+{
+    lockWordsCell() = LockWords{unlock, lock};
 }
 
 void setCalibrationTrailer(const QByteArray &twoBytes)

@@ -43,6 +43,18 @@ void setCalibrationTrailer(const QByteArray &twoBytes);
 // "A55A" -> {0xA5, 0x5A}; nullopt unless exactly four hexadecimal digits.
 std::optional<QByteArray> parseTrailerText(const QString &text);
 
+// The words that open and close a module's protected registers (the line
+// compensation of the resistance modules behind register 0x8000). Read once,
+// beside the trailer, from "Calibration/CompensationUnlock" and
+// "Calibration/CompensationLock" (four hexadecimal digits each); the defaults
+// below when absent or malformed.
+inline constexpr std::uint16_t kDefaultCompensationUnlock = 0x5AA5;
+inline constexpr std::uint16_t kDefaultCompensationLock = 0x0000;
+std::uint16_t compensationUnlockWord();
+std::uint16_t compensationLockWord();
+// Replaces the pair for the rest of the run (tests).
+void setCompensationLockWords(std::uint16_t unlock, std::uint16_t lock);
+
 // ---------------------------------------------------------------------------
 // Frames: address, 0xCE, group, command, byte 4, byte 5, CRC low, CRC high.
 enum : std::uint8_t {
