@@ -146,8 +146,7 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
 {
     // The reply's length is the module's to decide: once the awaited count is
     // there, the rest of a longer reply is still collected, so Labfhzj counts it.
-    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs,
-                                     command.minBytes);
+    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, command.minBytes);
     ex.test = CountTest::AtLeast;
     if (command.echo)
         panel.setDebugText(*command.echo);
@@ -162,7 +161,10 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
         panel.setByteCount(int(reply.bytes.size()));
     const int dumpLength = command.dumpLength < 0 ? command.expected : command.dumpLength;
     panel.aa = calibrationDump(reply.bytes, dumpLength, command.side);
-    panel.appendDebug(panel.aa);
+    if (command.replaceWithDump)
+        panel.setDebugText(panel.aa);
+    else
+        panel.appendDebug(panel.aa);
     return reply;
 }
 

@@ -7,7 +7,8 @@
 #include "bus/module1.h"
 #include "panels/common/decoding.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/panelcommand.h"
+#include "panels/common/commandqueue.h"
+#include "panels/common/radiogroup.h"
 #include "platform/dialogs.h"
 
 namespace xw {
@@ -179,7 +180,7 @@ SettingWriteOutcome runSettingWrite(PanelBase &panel, const SettingWrite &write,
                        &panel)
             != Dialogs::Answer::Ok)
         return SettingWriteOutcome::Cancelled;
-    if (refuseOnClosedPort(panel))
+    if (!portOpenForCommand(panel))
         return SettingWriteOutcome::PortClosed;
 
     CalibrationCommand command;

@@ -31,7 +31,7 @@ PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *goo
     };
     for (const PollBlock &block : blocks) {
         if (block.pauseBeforeMs > 0)
-            panel.pause(block.pauseBeforeMs);
+            panel.livePause(block.pauseBeforeMs);
         if (stop()) {
             result.stopped = true;
             return result;

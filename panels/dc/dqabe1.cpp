@@ -386,9 +386,12 @@ QList<PollBlock> Dqabe1::pollBlocks()
 
 void Dqabe1::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void Dqabe1::poll()
+{
     runPoll(*this, pollBlocks(), LabTX, LabErr);
 }
 
@@ -436,7 +439,7 @@ void Dqabe1::calibrate(const Calibration &c)
     }
     commands.run([this, c, second, boxText] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || refuseOnClosedPort(*this))
+        if (!M1().address(&a) || !portOpenForCommand(*this))
             return;
         const QByteArray t = calibrationTrailer();
         CalibrationCommand command;

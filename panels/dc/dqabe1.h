@@ -12,7 +12,8 @@
 
 #include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/panelcommand.h"
+#include "panels/common/commandqueue.h"
+#include "panels/common/radiogroup.h"
 #include "panels/dc/dcpoll.h"
 
 class QComboBox;
@@ -80,6 +81,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
 
 private:
     QWidget *buildFront();

@@ -90,8 +90,7 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
 
     centerOnScreen(this);
 
-    CommandQueue::Scope scope(commands);
-    ReadSampleRate();
+    commands.run([this] { ReadSampleRate(); });
 }
 
 QWidget *Dqaky1::buildFront()
@@ -386,9 +385,12 @@ void Dqaky1::showBlock(int start, const QByteArray &data)
 
 void Dqaky1::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void Dqaky1::poll()
+{
 
     QList<dc::PollBlock> blocks;
     const int start = readModeStart();

@@ -10,7 +10,8 @@
 
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/panelcommand.h"
+#include "panels/common/commandqueue.h"
+#include "panels/common/radiogroup.h"
 
 class QCheckBox;
 class QComboBox;
@@ -76,6 +77,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
     void setModeControls(bool debug) override;
     bool autoCheckTicked() const override;
 

@@ -190,9 +190,12 @@ QList<PollBlock> Dqame::pollBlocks()
 
 void Dqame::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void Dqame::poll()
+{
     setDebugText(QString());
     runPoll(*this, pollBlocks(), Labtx1, LabErr);
 }
@@ -200,7 +203,7 @@ void Dqame::Timer1_Timer()
 void Dqame::Command4_Click()
 {
     commands.run([this] {
-        if (!refuseOnClosedPort(*this))
+        if (!!portOpenForCommand(*this))
             runEnergyClear(*this, EnergyClearVariant::C);
     });
 }

@@ -10,7 +10,8 @@
 #include <optional>
 
 #include "panels/common/panelbase.h"
-#include "panels/common/panelcommand.h"
+#include "panels/common/commandqueue.h"
+#include "panels/common/radiogroup.h"
 #include "panels/dc/dcpoll.h"
 
 class QLineEdit;
@@ -61,6 +62,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
     void setModeControls(bool debug) override;
 
 private:

@@ -448,13 +448,16 @@ QList<PollBlock> IsolatedDcPanel::pollBlocks()
 
 void IsolatedDcPanel::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void IsolatedDcPanel::poll()
+{
     QList<PollBlock> blocks = pollBlocks();
     if (!m_desc.reduced) {
         // The tick's first pause comes before the debug box is cleared.
-        pause(blocks.first().pauseBeforeMs);
+        livePause(blocks.first().pauseBeforeMs);
         blocks.first().pauseBeforeMs = 0;
         if (closing())
             return;
@@ -468,7 +471,7 @@ void IsolatedDcPanel::Timer1_Timer()
 void IsolatedDcPanel::Command4_Click()
 {
     commands.run([this] {
-        if (!refuseOnClosedPort(*this))
+        if (!!portOpenForCommand(*this))
             runEnergyClear(*this, EnergyClearVariant::C);
     });
 }
@@ -540,7 +543,7 @@ void IsolatedDcPanel::Command11_Click()
         return;
     commands.run([this] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || refuseOnClosedPort(*this))
+        if (!M1().address(&a) || !portOpenForCommand(*this))
             return;
         const QByteArray t = calibrationTrailer();
         CalibrationCommand c;
@@ -560,7 +563,7 @@ void IsolatedDcPanel::comi_Click()
 {
     commands.run([this] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || refuseOnClosedPort(*this))
+        if (!M1().address(&a) || !portOpenForCommand(*this))
             return;
         CalibrationCommand c;
         c.frame = trailerFrame(a, CalGroupRated, 0x37);

@@ -10,7 +10,8 @@
 #include <array>
 
 #include "panels/common/panelbase.h"
-#include "panels/common/panelcommand.h"
+#include "panels/common/commandqueue.h"
+#include "panels/common/radiogroup.h"
 #include "panels/dc/dcpoll.h"
 
 class QComboBox;
@@ -90,6 +91,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
     void selectReadModeAtLoad() override;
 
 private:
