@@ -8,6 +8,7 @@
 #include "panels/common/decoding.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/common/radiogroup.h"
 #include "platform/dialogs.h"
 
@@ -180,7 +181,7 @@ SettingWriteOutcome runSettingWrite(PanelBase &panel, const SettingWrite &write,
                        &panel)
             != Dialogs::Answer::Ok)
         return SettingWriteOutcome::Cancelled;
-    if (!portOpenForCommand(panel))
+    if (refuseOnClosedPort(panel))
         return SettingWriteOutcome::PortClosed;
 
     CalibrationCommand command;

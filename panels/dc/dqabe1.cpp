@@ -13,6 +13,7 @@
 
 #include "bus/module1.h"
 #include "panels/common/decoding.h"
+#include "panels/common/portguard.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
@@ -439,7 +440,7 @@ void Dqabe1::calibrate(const Calibration &c)
     }
     commands.run([this, c, second, boxText] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || !portOpenForCommand(*this))
+        if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         const QByteArray t = calibrationTrailer();
         CalibrationCommand command;

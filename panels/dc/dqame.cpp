@@ -10,6 +10,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/portguard.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/numbers.h"
@@ -203,7 +204,7 @@ void Dqame::poll()
 void Dqame::Command4_Click()
 {
     commands.run([this] {
-        if (!!portOpenForCommand(*this))
+        if (!refuseOnClosedPort(*this))
             runEnergyClear(*this, EnergyClearVariant::C);
     });
 }

@@ -12,6 +12,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/portguard.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/modulesettings.h"
@@ -471,7 +472,7 @@ void IsolatedDcPanel::poll()
 void IsolatedDcPanel::Command4_Click()
 {
     commands.run([this] {
-        if (!!portOpenForCommand(*this))
+        if (!refuseOnClosedPort(*this))
             runEnergyClear(*this, EnergyClearVariant::C);
     });
 }
@@ -543,7 +544,7 @@ void IsolatedDcPanel::Command11_Click()
         return;
     commands.run([this] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || !portOpenForCommand(*this))
+        if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         const QByteArray t = calibrationTrailer();
         CalibrationCommand c;
@@ -563,7 +564,7 @@ void IsolatedDcPanel::comi_Click()
 {
     commands.run([this] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || !portOpenForCommand(*this))
+        if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         CalibrationCommand c;
         c.frame = trailerFrame(a, CalGroupRated, 0x37);
