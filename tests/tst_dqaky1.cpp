@@ -18,6 +18,7 @@
 #include "panels/common/frontframe.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/dc/dqaky1.h"
 #include "sim/dcmodules.h"
 #include "support/collectorfixture.h"

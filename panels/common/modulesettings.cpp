@@ -9,6 +9,7 @@
 #include "panels/common/panelbase.h"
 #include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
+#include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 
 namespace xw {

@@ -13,6 +13,7 @@
 
 #include "bus/module1.h"
 #include "panels/common/decoding.h"
+#include "panels/common/portguard.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
@@ -386,9 +387,12 @@ QList<PollBlock> Dqabe1::pollBlocks()
 
 void Dqabe1::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void Dqabe1::poll()
+{
     runPoll(*this, pollBlocks(), LabTX, LabErr);
 }
 

@@ -83,6 +83,9 @@ protected:
     void Timer1_Timer() override;
 
 private:
+    void poll();
+
+private:
     QWidget *buildFront();
     QWidget *buildBehind();
     void setEnabled(std::initializer_list<QWidget *> widgets, bool on);

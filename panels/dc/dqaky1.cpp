@@ -88,8 +88,7 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
 
     centerOnScreen(this);
 
-    CommandQueue::Scope scope(commands);
-    ReadSampleRate();
+    commands.run([this] { ReadSampleRate(); });
 }
 
 QWidget *Dqaky1::buildFront()
@@ -384,9 +383,12 @@ void Dqaky1::showBlock(int start, const QByteArray &data)
 
 void Dqaky1::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void Dqaky1::poll()
+{
 
     QList<dc::PollBlock> blocks;
     const int start = readModeStart();
@@ -430,21 +432,9 @@ void Dqaky1::Timer1_Timer()
         blocks.append(b);
     }
 
-    dc::PollBlock status;
-    status.start = RegAdStatus;
-    status.count = 1;
-    status.timeoutMs = 1000;
-    status.countGood = false;
-    status.decodeReply = [this](const QByteArray &reply) {
-        setDebugText(QStringLiteral("AD状态：") + statusDump(reply));
-        const std::uint8_t s = std::uint8_t(reply.at(4));
+    blocks.append(statusRead(RegAdStatus, QStringLiteral("AD状态："), [this](std::uint8_t s) {
         Label4->setText(s == 0 ? QStringLiteral("AD状态：正常") : QStringLiteral("AD状态异常(8421码6-1位):") + hex2(s));
-    };
-    status.failed = [this](const Reply &) {
-        appendDebug(kError2);
-        increment(LabErr);
-    };
-    blocks.append(status);
+    }));
 
     const dc::PollResult result = dc::runPoll(*this, blocks, LabTX, LabErr);
     if (result.stopped || closing())
@@ -452,24 +442,33 @@ void Dqaky1::Timer1_Timer()
     requests.serve([this] { return closing(); });
 }
 
-void Dqaky1::ReadSampleRate()
+dc::PollBlock Dqaky1::statusRead(std::uint16_t reg, const QString &prefix, std::function<void(std::uint8_t)> onCode)
 {
+    // A single register whose reply is shown as a dump: not counted when good,
+    // "Error! 通讯错误2 " appended and counted when not.
     dc::PollBlock read;
-    read.start = RegSampleRate;
+    read.start = reg;
     read.count = 1;
     read.timeoutMs = 1000;
     read.countGood = false;
-    read.decodeReply = [this](const QByteArray &reply) {
-        setDebugText(QStringLiteral("采样率返回：") + statusDump(reply));
-        const int code = std::uint8_t(reply.at(4));
-        if (code >= 0 && code <= 6)
-            Option4[code]->setChecked(true);
+    read.decodeReply = [this, prefix, onCode](const QByteArray &reply) {
+        setDebugText(prefix + statusDump(reply));
+        onCode(std::uint8_t(reply.at(4)));
     };
     read.failed = [this](const Reply &) {
         appendDebug(kError2);
         increment(LabErr);
     };
-    dc::runPoll(*this, {read}, LabTX, LabErr);
+    return read;
+}
+
+void Dqaky1::ReadSampleRate()
+{
+    dc::runPoll(*this, {statusRead(RegSampleRate, QStringLiteral("采样率返回："), [this](std::uint8_t code) {
+                    if (code <= 6)
+                        Option4[code]->setChecked(true);
+                })},
+                LabTX, LabErr);
 }
 
 void Dqaky1::WriteSampleRate()

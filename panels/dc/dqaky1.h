@@ -7,11 +7,13 @@
 // panel to reading. The zero-mask write works in every mode.
 #include <QList>
 #include <array>
+#include <functional>
 
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
+#include "panels/dc/dcpoll.h"
 
 class QCheckBox;
 class QComboBox;
@@ -77,6 +79,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
     void setModeControls(bool debug) override;
     bool autoCheckTicked() const override;
 
@@ -85,6 +90,7 @@ private:
     QWidget *buildBehind();
     void showBlock(int start, const QByteArray &data);
     void ReadSampleRate();
+    dc::PollBlock statusRead(std::uint16_t reg, const QString &prefix, std::function<void(std::uint8_t)> onCode);
     void WriteSampleRate();
     void settingWrite(SettingBox *box, std::uint16_t reg);
     void returnToReading();

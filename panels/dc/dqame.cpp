@@ -10,6 +10,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/portguard.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/numbers.h"
@@ -190,9 +191,12 @@ QList<PollBlock> Dqame::pollBlocks()
 
 void Dqame::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void Dqame::poll()
+{
     setDebugText(QString());
     runPoll(*this, pollBlocks(), Labtx1, LabErr);
 }

@@ -62,6 +62,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
     void setModeControls(bool debug) override;
 
 private:

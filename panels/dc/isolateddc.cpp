@@ -12,6 +12,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/portguard.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/modulesettings.h"
@@ -448,9 +449,12 @@ QList<PollBlock> IsolatedDcPanel::pollBlocks()
 
 void IsolatedDcPanel::Timer1_Timer()
 {
-    CommandQueue::Scope scope(commands);
-    if (!scope.entered())
-        return;
+    // A tick that finds a command of this panel running starts nothing.
+    commands.tick([this] { poll(); });
+}
+
+void IsolatedDcPanel::poll()
+{
     QList<PollBlock> blocks = pollBlocks();
     if (!m_desc.reduced) {
         // The tick's first pause comes before the debug box is cleared.

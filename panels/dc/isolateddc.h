@@ -91,6 +91,9 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
+
+private:
+    void poll();
     void selectReadModeAtLoad() override;
 
 private:
