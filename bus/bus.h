@@ -100,6 +100,7 @@ public:
 
     // Scales every time limit (tests of long limits); 1.0 in the program.
     void setTimeScale(double scale) { m_timeScale = scale; }
+    double timeScale() const { return m_timeScale; }
 
 signals:
     // Emitted once when the port disappears while open.

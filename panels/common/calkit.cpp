@@ -21,10 +21,42 @@ namespace xw {
 
 namespace {
 
-std::optional<QByteArray> &trailerCell()
+struct CalibrationWord {
+    const char *key;
+    const char *defaultText;
+    std::optional<QByteArray> value; // read on first use
+};
+
+CalibrationWord &trailerWord()
 {
-    static std::optional<QByteArray> cell;
-    return cell;
+    static CalibrationWord w{"Trailer", "0000", std::nullopt};
+    return w;
+}
+
+CalibrationWord &enableWord()
+{
+    static CalibrationWord w{"EnableWord", "5AA5", std::nullopt};
+    return w;
+}
+
+// The one reader of the calibration settings.
+const QByteArray &calibrationSetting(CalibrationWord &word)
+{
+    if (!word.value) {
+        const QString fallback = QString::fromLatin1(word.defaultText);
+        const QString text = SettingsStore::get(QStringLiteral("XW"), QStringLiteral("Calibration"),
+                                                QString::fromLatin1(word.key), fallback);
+        word.value = parseTrailerText(text).value_or(*parseTrailerText(fallback));
+    }
+    return *word.value;
+}
+
+QByteArray twoBytesOf(const QByteArray &bytes)
+{
+    QByteArray t = bytes.left(2);
+    while (t.size() < 2)
+        t.append('\0');
+    return t;
 }
 
 } // namespace
@@ -47,22 +79,27 @@ std::optional<QByteArray> parseTrailerText(const QString &text)
 
 QByteArray calibrationTrailer()
 {
-    auto &cell = trailerCell();
-    if (!cell) {
-        // Read once: the modules need the same pair in every command of a run.
-        const QString text = SettingsStore::get(QStringLiteral("XW"), QStringLiteral("Calibration"),
-                                                QStringLiteral("Trailer"), QStringLiteral("0000"));
-        cell = parseTrailerText(text).value_or(QByteArray(2, '\0'));
-    }
-    return *cell;
+    // Read once: the modules need the same pair in every command of a run.
+    return calibrationSetting(trailerWord());
 }
 
 void setCalibrationTrailer(const QByteArray &twoBytes)
 {
-    QByteArray t = twoBytes.left(2);
-    while (t.size() < 2)
-        t.append('\0');
-    trailerCell() = t;
+    trailerWord().value = twoBytesOf(twoBytes);
+}
+
+std::uint16_t calibrationEnableWord()
+{
+    const QByteArray &b = calibrationSetting(enableWord());
+    return std::uint16_t(std::uint8_t(b.at(0)) << 8 | std::uint8_t(b.at(1)));
+}
+
+void setCalibrationEnableWord(std::uint16_t word)
+{
+    QByteArray b;
+    b.append(char(word >> 8));
+    b.append(char(word & 0xFF));
+    enableWord().value = b;
 }
 
 // ---------------------------------------------------------------------------

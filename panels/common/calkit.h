@@ -28,14 +28,22 @@ namespace xw {
 class PanelBase;
 
 // ---------------------------------------------------------------------------
-// The two trailer bytes that the modules require at the end of most
-// calibration commands. Read once, on first use, from the per-user settings
-// (organisation and application "XW", key "Calibration/Trailer", four
-// hexadecimal digits); "0000" when absent or malformed. This is the only place
-// that reads the setting.
+// Built-in words that unlock a module's calibration, two bytes each, from the
+// per-user settings (organisation and application "XW", section
+// "Calibration", four hexadecimal digits). Each is read once, on first use;
+// an absent or malformed value gives its default. This is the only place that
+// reads these settings.
+//
+// Trailer ("Calibration/Trailer", default "0000"): the two bytes that end
+// most calibration commands.
 QByteArray calibrationTrailer();
 // Replaces the pair for the rest of the run (tests; exactly two bytes).
 void setCalibrationTrailer(const QByteArray &twoBytes);
+// EnableWord ("Calibration/EnableWord", default "5AA5"): the word that the
+// analog-output modules require in their register 0x0027 before they take
+// calibration values.
+std::uint16_t calibrationEnableWord();
+void setCalibrationEnableWord(std::uint16_t word); // tests
 // "A55A" -> {0xA5, 0x5A}; nullopt unless exactly four hexadecimal digits.
 std::optional<QByteArray> parseTrailerText(const QString &text);
 

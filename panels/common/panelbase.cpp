@@ -6,12 +6,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTextCursor>
+#include <QTimer>
 
+#include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
@@ -55,6 +60,21 @@ CommonsProfile profileFor(const QString &panel)
 }
 
 } // namespace
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    if (!widget)
+        return;
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::WindowText, colour);
+    widget->setPalette(pal);
+}
+
+QColor textColour(const QWidget *widget)
+{
+    return widget ? widget->palette().color(QPalette::Text) : QColor();
+}
 
 PanelBase::PanelBase(const QString &panel, QWidget *parent)
     : QWidget(parent), m_profile(profileFor(panel))
@@ -594,7 +614,57 @@ void PanelBase::onPollTimer()
     // A tick that falls due while any exchange runs or waits is skipped.
     if (m_closing || m_exchanges.busy() || !Bus::instance().idle())
         return;
+    // The whole tick counts as in flight: a tick falling due while this one
+    // waits (for a reply, a pause or a question box) starts nothing, and a
+    // panel closed meanwhile is deleted only after the tick has returned.
+    ExchangeDepth::Scope tick(m_exchanges);
     Timer1_Timer();
+}
+
+bool PanelBase::pause(int ms)
+{
+    if (m_closing)
+        return false;
+    ExchangeDepth::Scope scope(m_exchanges);
+    QPointer<PanelBase> guard(this);
+    const int scaled = qMax(0, int(ms * Bus::instance().timeScale()));
+    if (scaled > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(scaled, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return guard && !m_closing;
+}
+
+void PanelBase::runWhenIdle(std::function<void()> handler)
+{
+    if (m_closing)
+        return;
+    if (!m_exchanges.busy()) {
+        handler();
+        return;
+    }
+    QTimer::singleShot(20, this, [this, handler] { runWhenIdle(handler); });
+}
+
+bool PanelBase::commandAddress(std::uint8_t *out)
+{
+    WriteOutcome refusal;
+    const auto a = selectedAddress(&refusal);
+    if (!a) {
+        reportWrite(refusal);
+        return false;
+    }
+    *out = *a;
+    return true;
+}
+
+bool PanelBase::portReadyForCommand()
+{
+    if (Bus::instance().port().portOpen())
+        return true;
+    setDebugText(portClosedText);
+    return false;
 }
 
 Reply PanelBase::exchange(Exchange ex)

@@ -3,8 +3,11 @@
 // handlers all panels share: stopwatch, poll period, traffic counters, debug box,
 // read/debug switch and the panel unload. Which of them a panel carries, and in
 // which form, comes from its row of the commons profile table (commonsprofile.h).
+#include <QColor>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 
 #include "bus/bus.h"
 #include "bus/exchangedepth.h"
@@ -21,6 +24,10 @@ class QRadioButton;
 class QVBoxLayout;
 
 namespace xw {
+
+// The text colour of a box or label (the poll's red marks and their reset).
+void setTextColour(QWidget *widget, const QColor &colour);
+QColor textColour(const QWidget *widget);
 
 class PanelBase : public QWidget {
     Q_OBJECT
@@ -97,6 +104,24 @@ public:
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
     bool inExchange() const { return m_exchanges.busy(); }
+
+    // A pause between two exchanges that keeps the window live (the event
+    // loop runs; the bus's time scale applies). The panel stays alive while it
+    // waits; false when the panel was closed meanwhile.
+    bool pause(int ms);
+
+    // Runs a command's handler now, or, while an exchange or tick of this
+    // panel is in flight, as soon as it has ended: one exchange at a time per
+    // panel, and a command's echo and dump never mix with the poll's.
+    void runWhenIdle(std::function<void()> handler);
+
+    // Commands check the port before they send: on a closed port nothing is
+    // sent and Text4 says so in place of the echo. True when the port is open.
+    bool portReadyForCommand();
+    // The selected module's bus address for a command; false (after a box
+    // that says why) when modAddress is not an address.
+    bool commandAddress(std::uint8_t *out);
+    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
 
     bool debugMode() const;
 
