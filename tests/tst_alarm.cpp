@@ -22,7 +22,8 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/offstage.h"
+#include "panels/common/outofsight.h"
+#include "panels/common/textcolour.h"
 #include "panels/special/alarmpanel.h"
 #include "shell/frmcomm.h"
 #include "sim/alarm.h"
@@ -150,8 +151,8 @@ private slots:
         QVERIFY(!p->button("comi")->isEnabled());
         // The debug frames lie behind the front frame, in the tab order.
         p->show();
-        QVERIFY(outOfSight(p->Frame7) && outOfSight(p->Text4) && outOfSight(p->button("Command19")));
-        QVERIFY(!outOfSight(p->Text3.value(0)) && !outOfSight(p->button("Command15")));
+        QVERIFY(isOutOfSight(p->Frame7) && isOutOfSight(p->Text4) && isOutOfSight(p->button("Command19")));
+        QVERIFY(!isOutOfSight(p->Text3.value(0)) && !isOutOfSight(p->button("Command15")));
         QVERIFY(p->Text4->focusPolicy() & Qt::TabFocus);
     }
 

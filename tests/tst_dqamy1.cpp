@@ -18,7 +18,7 @@
 #include "bus/bus.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/offstage.h"
+#include "panels/common/outofsight.h"
 #include "panels/special/dqamy1panel.h"
 #include "shell/frmcomm.h"
 #include "sim/special.h"
@@ -125,14 +125,14 @@ private slots:
         for (QWidget *w : {static_cast<QWidget *>(p->Text4), static_cast<QWidget *>(p->Frame2),
                            static_cast<QWidget *>(p->Frame3), static_cast<QWidget *>(p->FraOrder),
                            static_cast<QWidget *>(p->Option1)}) {
-            QVERIFY2(outOfSight(w), qPrintable(w->objectName()));
+            QVERIFY2(isOutOfSight(w), qPrintable(w->objectName()));
             QVERIFY(w->isVisible());
         }
         QVERIFY(!p->Frame1->isEnabled()); // the option pair does nothing
         for (QWidget *w : {static_cast<QWidget *>(p->Combo1), static_cast<QWidget *>(p->Command11),
                            static_cast<QWidget *>(p->Command9), static_cast<QWidget *>(p->LabTX),
                            static_cast<QWidget *>(p->Text3.value(20))})
-            QVERIFY2(!outOfSight(w), qPrintable(w->objectName()));
+            QVERIFY2(!isOutOfSight(w), qPrintable(w->objectName()));
         // Out of sight but reachable from the keyboard.
         QVERIFY(p->Text4->focusPolicy() & Qt::TabFocus);
         QVERIFY(p->Command1->focusPolicy() & Qt::TabFocus);

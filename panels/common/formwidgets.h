@@ -1,24 +1,22 @@
 #pragma once
-// Small helpers for building a panel's form: controls carry their names as
-// object names (tests and the keyboard find them by it), and labels show their
-// captions as plain text.
+// Small helpers for building panel forms: controls carry their names as
+// object names, and captions are plain text (never read as rich text).
 #include <QLabel>
 #include <QString>
 
 namespace xw {
 
 template <typename W>
-W *named(W *widget, const QString &name)
+W *named(W *w, const QString &name)
 {
-    widget->setObjectName(name);
-    return widget;
+    w->setObjectName(name);
+    return w;
 }
 
-inline QLabel *plainLabel(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
 {
-    auto *l = new QLabel(text);
+    auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setAlignment(alignment);
     return l;
 }
 

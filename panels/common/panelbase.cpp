@@ -3,18 +3,16 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPalette>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QEventLoop>
-#include <QPointer>
 #include <QTextCursor>
-#include <QTimer>
 
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
@@ -60,21 +58,6 @@ CommonsProfile profileFor(const QString &panel)
 }
 
 } // namespace
-
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    if (!widget)
-        return;
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Text, colour);
-    pal.setColor(QPalette::WindowText, colour);
-    widget->setPalette(pal);
-}
-
-QColor textColour(const QWidget *widget)
-{
-    return widget ? widget->palette().color(QPalette::Text) : QColor();
-}
 
 PanelBase::PanelBase(const QString &panel, QWidget *parent)
     : QWidget(parent), m_profile(profileFor(panel))
@@ -171,6 +154,7 @@ void PanelBase::buildDebugBox()
     Label15 = named(caption(QStringLiteral("调试返回值：")), "Label15");
     Text4 = named(new QPlainTextEdit, "Text4");
     Text4->setUndoRedoEnabled(false); // rewritten by every poll; no history to keep
+    Text4->setTabChangesFocus(true);  // Tab moves on through the panel's controls
     Text4->setMinimumHeight(Text4->fontMetrics().lineSpacing() * 4 + 12);
     Text4->setMinimumWidth(Text4->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 36);
     Label8 = named(caption(QStringLiteral("返回字节数:")), "Label8");
@@ -261,14 +245,16 @@ void PanelBase::buildCounters()
     }
     case CounterSet::E: {
         m_countersGroup = new QWidget;
+        // The single-channel DC meters, the only panels of this set, name
+        // their failure counter LabErr like every other panel.
         LabTX = counter("LabTX");
-        Laberr = counter("Laberr");
+        LabErr = counter("LabErr");
         auto *grid = new QGridLayout(m_countersGroup);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(caption(QStringLiteral("通讯次数：")), 0, 0);
         grid->addWidget(LabTX, 0, 1);
         grid->addWidget(caption(QStringLiteral("通讯错误：")), 1, 0);
-        grid->addWidget(Laberr, 1, 1);
+        grid->addWidget(LabErr, 1, 1);
         grid->setColumnStretch(2, 1);
         m_debugLayout->addWidget(m_countersGroup);
         break;
@@ -614,37 +600,7 @@ void PanelBase::onPollTimer()
     // A tick that falls due while any exchange runs or waits is skipped.
     if (m_closing || m_exchanges.busy() || !Bus::instance().idle())
         return;
-    // The whole tick counts as in flight: a tick falling due while this one
-    // waits (for a reply, a pause or a question box) starts nothing, and a
-    // panel closed meanwhile is deleted only after the tick has returned.
-    ExchangeDepth::Scope tick(m_exchanges);
     Timer1_Timer();
-}
-
-bool PanelBase::pause(int ms)
-{
-    if (m_closing)
-        return false;
-    ExchangeDepth::Scope scope(m_exchanges);
-    QPointer<PanelBase> guard(this);
-    const int scaled = qMax(0, int(ms * Bus::instance().timeScale()));
-    if (scaled > 0) {
-        QEventLoop loop;
-        QTimer::singleShot(scaled, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return guard && !m_closing;
-}
-
-void PanelBase::runWhenIdle(std::function<void()> handler)
-{
-    if (m_closing)
-        return;
-    if (!m_exchanges.busy()) {
-        handler();
-        return;
-    }
-    QTimer::singleShot(20, this, [this, handler] { runWhenIdle(handler); });
 }
 
 bool PanelBase::commandAddress(std::uint8_t *out)
@@ -659,12 +615,22 @@ bool PanelBase::commandAddress(std::uint8_t *out)
     return true;
 }
 
-bool PanelBase::portReadyForCommand()
+
+bool PanelBase::livePause(int ms)
 {
-    if (Bus::instance().port().portOpen())
-        return true;
-    setDebugText(portClosedText);
-    return false;
+    if (m_closing)
+        return false;
+    {
+        ExchangeDepth::Scope scope(m_exchanges);
+        // Scaled with the bus's time limits (tests run long sequences fast).
+        const int scaled = int(ms * Bus::instance().timeScale());
+        if (scaled > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(scaled, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    return !m_closing;
 }
 
 Reply PanelBase::exchange(Exchange ex)
@@ -693,6 +659,38 @@ void PanelBase::closeEvent(QCloseEvent *event)
     // A handler of this panel still waiting for its reply keeps the panel
     // alive until its exchange returns (exchange() deletes it then).
     m_exchanges.close();
+}
+
+// --- commands that hold the poll ---
+
+PollPause::PollPause(PanelBase &panel)
+    : m_panel(&panel), m_wasDebug(panel.debugMode()), m_wasPolling(panel.Timer1->isEnabled())
+{
+    panel.Timer1->setEnabled(false);
+}
+
+PollPause::~PollPause()
+{
+    resume();
+}
+
+void PollPause::resume()
+{
+    if (m_resumed)
+        return;
+    m_resumed = true;
+    if (!m_panel || m_panel->closing())
+        return;
+    // A mode switch made meanwhile has already set the timer as its mode wants.
+    if (m_panel->debugMode() == m_wasDebug)
+        m_panel->Timer1->setEnabled(m_wasPolling);
+}
+
+void reopenPortIfClosed()
+{
+    SerialPort &port = Bus::instance().port();
+    if (!port.portOpen())
+        port.setPortOpen(true);
 }
 
 } // namespace xw

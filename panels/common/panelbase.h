@@ -3,11 +3,10 @@
 // handlers all panels share: stopwatch, poll period, traffic counters, debug box,
 // read/debug switch and the panel unload. Which of them a panel carries, and in
 // which form, comes from its row of the commons profile table (commonsprofile.h).
-#include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 #include "bus/bus.h"
 #include "bus/exchangedepth.h"
@@ -25,9 +24,30 @@ class QVBoxLayout;
 
 namespace xw {
 
-// The text colour of a box or label (the poll's red marks and their reset).
-void setTextColour(QWidget *widget, const QColor &colour);
-QColor textColour(const QWidget *widget);
+class PanelBase;
+
+// Stops a panel's poll timer for one command and puts it back as it was found
+// (a mode switch made during the command decides instead), so a command never
+// starts polling in debug mode. resume() may be called early; the destructor
+// resumes otherwise. The panel may be gone by then.
+class PollPause {
+public:
+    explicit PollPause(PanelBase &panel);
+    ~PollPause();
+    PollPause(const PollPause &) = delete;
+    PollPause &operator=(const PollPause &) = delete;
+    void resume();
+
+private:
+    QPointer<PanelBase> m_panel;
+    bool m_wasDebug = false;
+    bool m_wasPolling = false;
+    bool m_resumed = false;
+};
+
+// Opens the program's serial port when it is closed (the commands that reopen
+// the port after their exchange).
+void reopenPortIfClosed();
 
 class PanelBase : public QWidget {
     Q_OBJECT
@@ -104,26 +124,20 @@ public:
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
     bool inExchange() const { return m_exchanges.busy(); }
+    // Keeps the panel from being deleted while a long handler (a sequence of
+    // exchanges with live pauses between them) runs; after a close it is
+    // deleted once the returned scope and every exchange have ended.
+    [[nodiscard]] ExchangeDepth::Scope holdWhileRunning() { return ExchangeDepth::Scope(m_exchanges); }
 
-    // A pause between two exchanges that keeps the window live (the event
-    // loop runs; the bus's time scale applies). The panel stays alive while it
-    // waits; false when the panel was closed meanwhile.
-    bool pause(int ms);
+    bool debugMode() const;
 
-    // Runs a command's handler now, or, while an exchange or tick of this
-    // panel is in flight, as soon as it has ended: one exchange at a time per
-    // panel, and a command's echo and dump never mix with the poll's.
-    void runWhenIdle(std::function<void()> handler);
-
-    // Commands check the port before they send: on a closed port nothing is
-    // sent and Text4 says so in place of the echo. True when the port is open.
-    bool portReadyForCommand();
+    // Waits `ms` milliseconds with the event loop running (a pause between two
+    // reads of a poll tick); the panel stays alive meanwhile. False when the
+    // panel is closing afterwards: the caller stops.
+    bool livePause(int ms);
     // The selected module's bus address for a command; false (after a box
     // that says why) when modAddress is not an address.
     bool commandAddress(std::uint8_t *out);
-    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
-
-    bool debugMode() const;
 
 public slots:
     // Commons handlers.
@@ -161,6 +175,11 @@ public:
     // The refusal of debug mode while the automatic data check is ticked.
     static inline const QString autoCheckRefusal = QStringLiteral("请先停止'自动检验数据'再进行调试！");
     static inline const QString autoCheckRefusalTitle = QStringLiteral("提示！");
+    // The poll's failure text in the debug box (with its final blank).
+    static inline const QString pollErrorText = QStringLiteral("Error! 通讯错误 ");
+    // What a command writes into the debug box when the port is closed and
+    // nothing was sent.
+    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
 
 private:
     void onPollTimer();

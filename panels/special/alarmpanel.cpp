@@ -15,12 +15,14 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
-#include "panels/common/offstage.h"
+#include "panels/common/outofsight.h"
+#include "panels/common/textcolour.h"
 #include "platform/dialogs.h"
 
 namespace xw::special {
@@ -107,18 +109,17 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         // The front frame holds what the user works with; the debug frames
         // lie behind it, reachable from the keyboard only.
         sw->setObjectName(QStringLiteral("commonsSwitch"));
-        Frame4 = named(new QGroupBox, QStringLiteral("Frame4"));
+        auto *sight = new OutOfSight(this);
+        Frame4 = sight->frontFrame();
         auto *f4 = new QVBoxLayout(Frame4);
         f4->addWidget(front);
-        auto *behind = new QWidget;
-        behind->setObjectName(QStringLiteral("behindFront"));
-        auto *b = new QVBoxLayout(behind);
+        auto *b = new QVBoxLayout(sight->behindFrame());
         b->addWidget(buildCalibrationFrame());
         b->addWidget(debugGroup());
         // This panel has no stopwatch and no counters: their (empty) groups go here too.
         b->addWidget(stopwatchGroup());
         b->addWidget(countersGroup());
-        buildOffstageWindow(this, Frame4, behind, Offstage::BehindFront);
+        sight->fit();
     } else {
         sw->setObjectName(QStringLiteral("Frame2"));
         auto *main = new QHBoxLayout(this);
@@ -154,7 +155,7 @@ QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, 
     auto *b = named(new QPushButton(caption), name);
     m_buttons.insert(name, b);
     // One exchange at a time: a click during the poll's wait runs after it.
-    connect(b, &QPushButton::clicked, this, [this, handler] { runWhenIdle(handler); });
+    connect(b, &QPushButton::clicked, this, [this, handler] { m_commands.run(handler); });
     return b;
 }
 
@@ -449,6 +450,12 @@ void AlarmPanel::setStatus(bool ok)
 
 void AlarmPanel::Timer1_Timer()
 {
+    m_commands.tick([this] { poll(); });
+}
+
+void AlarmPanel::poll()
+{
+    const auto alive = holdWhileRunning();
     std::uint8_t a = 0;
     const bool haveAddress = M1().address(&a);
     const AlarmRanges ranges = m_desc.kind == AlarmKind::Qaby8
@@ -508,7 +515,7 @@ void AlarmPanel::Timer1_Timer()
                 break;
             }
         }
-        if (block.pauseAfterMs > 0 && !pause(block.pauseAfterMs))
+        if (block.pauseAfterMs > 0 && !livePause(block.pauseAfterMs))
             return;
     }
     m_requests.serve([this] { return closing(); });
@@ -520,7 +527,7 @@ Reply AlarmPanel::sendAndDump(const QByteArray &frame, int timeoutMs, const std:
                               bool count)
 {
     Reply reply;
-    if (!portReadyForCommand())
+    if (!portReadyForCommand(*this))
         return reply;
     if (echo)
         setDebugText(*echo);
@@ -678,7 +685,7 @@ void AlarmPanel::hysteresisWrite()
 void AlarmPanel::relayStateRead()
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand())
+    if (!commandAddress(&a) || !portReadyForCommand(*this))
         return;
     const Reply reply = exchange(Exchange::exact(readHoldingFrame(a, 0x004A, 1), 7, 500));
     if (reply.status == ReplyStatus::Cancelled || closing())
@@ -691,7 +698,7 @@ void AlarmPanel::relayStateRead()
 
 void AlarmPanel::energyClear()
 {
-    if (!portReadyForCommand())
+    if (!portReadyForCommand(*this))
         return;
     runEnergyClear(*this, EnergyClearVariant::C);
 }
@@ -702,7 +709,7 @@ void AlarmPanel::calibrate(const std::function<QByteArray(std::uint8_t)> &frame,
                            int expected, BlankSide side, CountRule count)
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand())
+    if (!commandAddress(&a) || !portReadyForCommand(*this))
         return;
     CalibrationCommand c;
     c.frame = frame(a);
@@ -750,12 +757,11 @@ void AlarmPanel::autoCalibrationRun()
         || closing())
         return;
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand())
+    if (!commandAddress(&a) || !portReadyForCommand(*this))
         return;
 
     // The run holds the poll and puts it back as it found it.
-    const bool polling = Timer1->isEnabled();
-    Timer1->setEnabled(false);
+    PollPause hold(*this);
     bool stopped = false;
     for (int n = int(start); n <= 7 && !stopped; ++n) {
         QLineEdit *reading = Text3.value(n - 1);
@@ -778,15 +784,14 @@ void AlarmPanel::autoCalibrationRun()
                 stopped = true;
             }
             Label12->setText(QString::number(tries));
-            if (!pause(300))
+            if (!livePause(300))
                 return;
             if (stopped || (value && *value > 0.8 * numericValue(Text1.value(0)->text())))
                 break;
         }
-        if (!pause(300))
+        if (!livePause(300))
             return;
     }
-    Timer1->setEnabled(polling);
 }
 
 // --- DQAFI6 commands ---
@@ -794,7 +799,7 @@ void AlarmPanel::autoCalibrationRun()
 void AlarmPanel::allRelaysWrite(bool close)
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand())
+    if (!commandAddress(&a) || !portReadyForCommand(*this))
         return;
     const QByteArray frame = allRelaysFrame(a, close);
     setDebugText(hexSpaced(frame) + QStringLiteral(" => "));
@@ -829,7 +834,7 @@ void AlarmPanel::alarmDetectStart()
 
 void AlarmPanel::sendAndShowReply(const QByteArray &frame, bool showRequest)
 {
-    if (!portReadyForCommand())
+    if (!portReadyForCommand(*this))
         return;
     if (showRequest)
         setDebugText(hexSpaced(frame) + QStringLiteral(" => "));

@@ -13,21 +13,23 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
+#include "panels/common/textcolour.h"
 #include "platform/dialogs.h"
 
 namespace xw::special {
 
 namespace {
 
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
-
 QLabel *rightLabel(const QString &text)
 {
-    return plainLabel(text, Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *l = plainLabel(text);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
 }
 
 QString cellLabel(int k)
@@ -240,6 +242,14 @@ void Dqala3Panel::Command4_Click() { m_requests.request(m_baudWrite); }
 
 void Dqala3Panel::Timer1_Timer()
 {
+    // A question box of a served request keeps the tick running: the next one
+    // waits, and the panel stays alive until it has returned.
+    m_commands.tick([this] { poll(); });
+}
+
+void Dqala3Panel::poll()
+{
+    const auto alive = holdWhileRunning();
     setDebugText(QString());
     const BatteryModel &m = model();
     std::uint8_t address = 0;
@@ -256,7 +266,7 @@ void Dqala3Panel::Timer1_Timer()
             Text3.value(it.key())->setText(it.value());
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(PanelBase::pollErrorText);
         increment(LabErr);
     }
     // The requested commands follow the read, whatever it gave.
@@ -279,7 +289,7 @@ int Dqala3Panel::baudCode() const
 void Dqala3Panel::sendSetting(std::uint16_t reg, std::uint16_t value, const QString &echo)
 {
     std::uint8_t address = 0;
-    if (!commandAddress(&address) || !portReadyForCommand())
+    if (!commandAddress(&address) || !portReadyForCommand(*this))
         return;
     CalibrationCommand command;
     command.frame = writeSingleFrame(address, reg, value);
@@ -329,7 +339,7 @@ void Dqala3Panel::rangeRead()
         setTextColour(Txt_Currnet, Qt::black);
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(PanelBase::pollErrorText);
         increment(LabErr);
     }
 }

@@ -14,18 +14,18 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
+#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
-#include "panels/common/offstage.h"
+#include "panels/common/outofsight.h"
 #include "platform/dialogs.h"
 
 namespace xw::special {
 
 namespace {
 
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
 const QString kInputError = QStringLiteral("输入错误");
 const QString kOutOfRange = QStringLiteral("输入值超范围!");
 const QString kNotNumber = QStringLiteral("输入值必须是数字!");
@@ -65,12 +65,6 @@ Typed askTyped(const QString &prompt, const QString &title, const QString &def, 
 bool outputNumberOk(double n)
 {
     return n >= 1 && n <= 10;
-}
-
-void reopenPort()
-{
-    if (!Bus::instance().port().portOpen())
-        Bus::instance().port().setPortOpen(true);
 }
 
 } // namespace
@@ -116,16 +110,18 @@ Dqamy1Panel::Dqamy1Panel(QWidget *parent) : PanelBase(QStringLiteral("DQAMY1"), 
     auto *front = new QWidget;
     front->setObjectName(QStringLiteral("front"));
     buildFront(front);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(front);
 
     // Beyond the window's right edge: the stopwatch, the switch, the debug
     // box and the channel frame (reachable from the keyboard only).
-    auto *offstage = new QWidget;
-    offstage->setObjectName(QStringLiteral("beyondEdge"));
-    auto *off = new QVBoxLayout(offstage);
+    auto *sight = new OutOfSight(this);
+    auto *off = new QVBoxLayout(sight->beyondEdge());
     FraOrder = named(new QGroupBox(QStringLiteral("单路校准命令")), QStringLiteral("FraOrder"));
     for (QWidget *g : {stopwatchGroup(), switchGroup(), debugGroup(), static_cast<QWidget *>(FraOrder)})
         off->addWidget(g);
-    buildOffstageWindow(this, front, offstage, Offstage::BeyondEdge);
+    sight->fit();
 
     m_enable = m_requests.add(QStringLiteral("CalibrationEnableRequest"), [this] { writeCalibrationEnable(); });
     m_specWrite = m_requests.add(QStringLiteral("OutputSpecWriteRequest"), [this] { writeOutputSpec(); });
@@ -280,12 +276,12 @@ void Dqamy1Panel::Command7_Click() { m_requests.request(m_syncPreset); }
 
 void Dqamy1Panel::Command12_Click()
 {
-    runWhenIdle([this] { singleOutput(); });
+    m_commands.run([this] { singleOutput(); });
 }
 
 void Dqamy1Panel::Command5_Click()
 {
-    runWhenIdle([this] { autoCalibration(); });
+    m_commands.run([this] { autoCalibration(); });
 }
 
 void Dqamy1Panel::Text2_Change()
@@ -305,6 +301,12 @@ void Dqamy1Panel::Text2_Change()
 
 void Dqamy1Panel::Timer1_Timer()
 {
+    m_commands.tick([this] { poll(); });
+}
+
+void Dqamy1Panel::poll()
+{
+    const auto alive = holdWhileRunning();
     for (int i = 0; i < 10; ++i)
         Text3.value(i)->clear();
     std::uint8_t a = 0;
@@ -322,11 +324,11 @@ void Dqamy1Panel::Timer1_Timer()
                                                             std::uint8_t(outputs.bytes.at(4 + 2 * i)))));
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(PanelBase::pollErrorText);
         increment(LabErr);
     }
 
-    if (!pause(30))
+    if (!livePause(30))
         return;
     Reply cal;
     if (haveAddress) {
@@ -357,10 +359,10 @@ void Dqamy1Panel::Timer1_Timer()
 
 void Dqamy1Panel::writeCalibrationEnable()
 {
-    if (!pause(50))
+    if (!livePause(50))
         return;
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand())
+    if (!commandAddress(&a) || !portReadyForCommand(*this))
         return;
     Exchange ex;
     ex.request = writeMultipleFrame(a, 0x0027, {calibrationEnableWord()});
@@ -378,7 +380,7 @@ void Dqamy1Panel::writeCalibrationEnable()
 
 void Dqamy1Panel::writeOutputSpec()
 {
-    if (!pause(50))
+    if (!livePause(50))
         return;
     const int index = Combo1->currentIndex();
     if (index < 0) {
@@ -387,7 +389,7 @@ void Dqamy1Panel::writeOutputSpec()
                     Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
         return;
     }
-    if (!portReadyForCommand())
+    if (!portReadyForCommand(*this))
         return;
     const OutputSpec &spec = outputSpecs().at(index);
     // Register 0x0057 holds the fifth and sixth characters of the model code:
@@ -413,15 +415,8 @@ void Dqamy1Panel::writeOutputSpec()
 
 void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
 {
-    const bool polling = Timer1->isEnabled();
-    Timer1->setEnabled(false);
-    const auto resume = [&] {
-        if (closing())
-            return;
-        Timer1->setEnabled(polling);
-        reopenPort();
-    };
-    if (!pause(50))
+    PollPause hold(*this);
+    if (!livePause(50))
         return;
     ValueCheck check;
     check.limitText = QStringLiteral("数据超范围，应小于65536!");
@@ -431,7 +426,7 @@ void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
     std::uint8_t a = 0;
     if (!value) {
         reportWrite(refusal);
-    } else if (commandAddress(&a) && portReadyForCommand()) {
+    } else if (commandAddress(&a) && portReadyForCommand(*this)) {
         const QList<std::uint16_t> values(10, std::uint16_t(*value));
         const Reply reply = exchange(Exchange::exact(writeMultipleFrame(a, start, values), 8, 1000));
         if (reply.status == ReplyStatus::Cancelled || closing())
@@ -439,7 +434,8 @@ void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
         setByteCount(int(reply.bytes.size()));
         showDump8(reply);
     }
-    resume();
+    hold.resume();
+    reopenPortIfClosed();
 }
 
 std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QString &prompt, const QString &title,
@@ -470,7 +466,7 @@ std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QStrin
 bool Dqamy1Panel::writeOutputRegister(std::uint16_t reg, double value, int timeoutMs)
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand())
+    if (!commandAddress(&a) || !portReadyForCommand(*this))
         return false;
     const Reply reply = exchange(Exchange::exact(writeMultipleFrame(a, reg, {std::uint16_t(value)}), 8, timeoutMs));
     if (reply.status == ReplyStatus::Cancelled || closing())
@@ -490,7 +486,7 @@ void Dqamy1Panel::manualOutputCalibration()
 
 void Dqamy1Panel::readOutputSpec()
 {
-    if (!pause(50))
+    if (!livePause(50))
         return;
     std::uint8_t a = 0;
     if (!commandAddress(&a))
@@ -509,8 +505,7 @@ void Dqamy1Panel::singleOutput()
     const QString code = M1().ModelCode;
     const QChar last = code.isEmpty() ? QChar() : code.at(code.size() - 1);
     const bool knownCode = last >= u'1' && last <= u'4';
-    const bool polling = Timer1->isEnabled();
-    Timer1->setEnabled(false);
+    PollPause hold(*this);
 
     // One output may not exceed its specification's full scale (nor 20000);
     // without a known model code every value is refused.
@@ -521,17 +516,15 @@ void Dqamy1Panel::singleOutput()
                                       [&](double v) { return v >= 0 && v <= limit && knownCode; });
     if (entry)
         writeOutputRegister(std::uint16_t(entry->output - 1), entry->value, 1500);
-
     if (closing())
         return;
-    Timer1->setEnabled(polling);
-    reopenPort();
+    hold.resume();
+    reopenPortIfClosed();
 }
 
 void Dqamy1Panel::autoCalibration()
 {
-    const bool polling = Timer1->isEnabled();
-    Timer1->setEnabled(false);
+    PollPause hold(*this);
     QString proposed = QStringLiteral("1");
     QString lastReading;
 
@@ -577,9 +570,8 @@ void Dqamy1Panel::autoCalibration()
             break;
         proposed = QString::number(qint64(number.value) + 1);
     }
-
-    Timer1->setEnabled(polling);
-    reopenPort();
+    hold.resume();
+    reopenPortIfClosed();
 }
 
 } // namespace xw::special

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "panels/common/commandqueue.h"
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
 
@@ -86,6 +87,7 @@ private:
     bool writeOutputRegister(std::uint16_t reg, double value, int timeoutMs);
     void refuse(const QString &text);
 
+    void poll();
     void writeCalibrationEnable();
     void writeOutputSpec();
     void writeSync(std::uint16_t start, QLineEdit *box);
@@ -94,6 +96,7 @@ private:
     void singleOutput();
     void autoCalibration();
 
+    CommandQueue m_commands{this};
     DeferredCommands m_requests;
     int m_enable = -1, m_specWrite = -1, m_syncOutput = -1, m_manual = -1, m_syncPreset = -1,
         m_specRead = -1;

@@ -1,0 +1,316 @@
+#include "panels/power12/dqali4.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "bus/frame.h"
+#include "bus/module1.h"
+#include "panels/common/autodatacheck.h"
+#include "panels/common/calkit.h"
+#include "panels/common/decoding.h"
+#include "panels/common/energyclear.h"
+#include "panels/common/identitywrites.h"
+#include "panels/common/numbers.h"
+#include "panels/common/portguard.h"
+#include "platform/namedwidget.h"
+
+namespace xw {
+
+namespace {
+
+const QString kPollError = QStringLiteral("Error! 通讯错误 ");
+
+QLabel *plainLabel(const QString &text)
+{
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// V1..V4, I1..I4, P1..P4, the energies and the signed second block.
+QStringList boxLabels()
+{
+    QStringList l;
+    for (const char *prefix : {"V", "I", "P", "kWH", "-kWH", "符号型V", "符号型I"})
+        for (int k = 1; k <= 4; ++k)
+            l << QString::fromUtf8(prefix) + QString::number(k) + u':';
+    return l;
+}
+
+QString signedText(const SignedValue &v, double scale)
+{
+    return v.sign + fixed4(v.magnitude * scale);
+}
+
+} // namespace
+
+DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4"), parent)
+{
+    setWindowTitle(QStringLiteral("XW-QALI4/QALI1/QALI2 4路单相直流功率产品测试－Tarvex"));
+    auto *main = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    main->addLayout(left, 1);
+
+    left->addWidget(plainLabel(QStringLiteral("请在量程框中输入产品的实际量程，量程见产品标签:")));
+
+    // Value boxes, one column per quantity.
+    auto *grid = new QGridLayout;
+    const QStringList labels = boxLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *label = namedWidget<QLabel>(QStringLiteral("LabText3_%1").arg(i), labels[i], nullptr);
+        auto *box = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(i), QString(), nullptr);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, i % 4, (i / 4) * 2);
+        grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
+        Text3.insert(i, box);
+    }
+    left->addLayout(grid);
+    left->addWidget(plainLabel(QStringLiteral("4路电压产品可读电流寄存器")));
+
+    // Ranges and the commands beside them.
+    Text1 = namedWidget<QLineEdit>(QStringLiteral("Text1"), QStringLiteral("250"), nullptr);
+    Text2 = namedWidget<QLineEdit>(QStringLiteral("Text2"), QStringLiteral("10"), nullptr);
+    Command8 = namedWidget<QPushButton>(QStringLiteral("Command8"), QStringLiteral("量程值写入"), nullptr);
+    Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("写入"), nullptr);
+    Command4 = namedWidget<QPushButton>(QStringLiteral("Command4"), QStringLiteral("电量清零"), nullptr);
+    Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("4路电压型号写入"), nullptr);
+    Command5->setEnabled(false);
+    auto *ranges = new QGridLayout;
+    ranges->addWidget(plainLabel(QStringLiteral("电压量程:")), 0, 0);
+    ranges->addWidget(Text1, 0, 1);
+    ranges->addWidget(plainLabel(QStringLiteral("V")), 0, 2);
+    ranges->addWidget(plainLabel(QStringLiteral("电流量程:")), 1, 0);
+    ranges->addWidget(Text2, 1, 1);
+    ranges->addWidget(plainLabel(QStringLiteral("A")), 1, 2);
+    ranges->addWidget(Command8, 0, 3);
+    ranges->addWidget(Label4, 0, 4);
+    ranges->addWidget(Command4, 1, 3);
+    ranges->addWidget(Command5, 1, 4);
+    ranges->setColumnStretch(5, 1);
+    left->addLayout(ranges);
+    connect(Command8, &QPushButton::clicked, this, &DcMeter4Panel::Command8_Click);
+    connect(Command4, &QPushButton::clicked, this, &DcMeter4Panel::Command4_Click);
+
+    // The point lists of the DC meters' layout: empty, never enabled.
+    auto *lists = new AutoDataCheckControls(AutoDataCheckControls::Lists::Empty, this);
+    lists->CheAutodata->hide();
+    lists->CheAutodata->setEnabled(false);
+    lists->Label7->hide();
+    left->addWidget(lists->group());
+
+    // Channel buttons: only the four channels' buttons are enabled; nothing
+    // on this panel reads the entry box.
+    checkoutsendtxt = namedWidget<QLineEdit>(QStringLiteral("checkoutsendtxt"), QStringLiteral("6C"), nullptr);
+    channelSelector = new ChannelSelector(ChannelLayout::Twelve, checkoutsendtxt, this);
+    for (QPushButton *b : channelSelector->buttons()) {
+        const int n = b->objectName().mid(4).toInt();
+        b->setEnabled(n >= 1 && n <= 4);
+    }
+    left->addWidget(channelSelector->frame());
+    left->addStretch(1);
+
+    // Settings mode: the port button and the read by hand.
+    Command11 = namedWidget<QPushButton>(QStringLiteral("Command11"), kPortCloseCaption, nullptr);
+    Command12 = namedWidget<QPushButton>(QStringLiteral("Command12"), QStringLiteral("手动读数"), nullptr);
+    if (auto *box = switchGroup()->layout()) {
+        box->addWidget(Command11);
+        box->addWidget(Command12);
+    }
+    portToggle = new PortToggle(Command11, PortToggleVariant::ReadLock, this);
+    connect(Command11, &QPushButton::clicked, this, &DcMeter4Panel::followPort);
+    connect(&Bus::instance(), &Bus::portLost, this, &DcMeter4Panel::followPort);
+    connect(Command12, &QPushButton::clicked, this, &DcMeter4Panel::Command12_Click);
+
+    // The debug box is disabled as a whole: no calibration command here.
+    debugLayout()->insertWidget(0, checkoutsendtxt);
+    main->addWidget(commonsColumn());
+    Frame3->setEnabled(false);
+
+    formLoad();
+    Text1->setText(QString::number(M1().Voltage));
+    Text2->setText(QString::number(M1().Current));
+    Label4->setText(QStringLiteral(" "));
+    followPort();
+
+    adjustSize();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+double DcMeter4Panel::voltageRange() const
+{
+    return numericValue(Text1->text());
+}
+
+double DcMeter4Panel::currentRange() const
+{
+    return numericValue(Text2->text());
+}
+
+void DcMeter4Panel::setModeControls(bool debug)
+{
+    // Settings mode enables the port button and the read by hand; the read by
+    // hand needs an open port.
+    if (Command11)
+        Command11->setEnabled(debug);
+    followPort();
+}
+
+void DcMeter4Panel::followPort()
+{
+    // The caption, the read option and the read by hand follow the real port.
+    const bool open = Bus::instance().port().portOpen();
+    if (portToggle)
+        portToggle->syncCaption();
+    if (Command12)
+        Command12->setEnabled(open && debugMode());
+    if (Option2)
+        Option2->setEnabled(open || !debugMode());
+}
+
+void DcMeter4Panel::Timer1_Timer()
+{
+    DcMeterRead(true);
+}
+
+void DcMeter4Panel::Command12_Click()
+{
+    if (inExchange())
+        return; // one exchange of this panel at a time
+    DcMeterRead(false);
+}
+
+bool DcMeter4Panel::readBlock(int start, int count, int timeoutMs, QStringList *store)
+{
+    std::uint8_t address = 0;
+    if (!M1().address(&address))
+        return false;
+    const int expected = 5 + 2 * count;
+    const Reply r = exchange(Exchange::exact(readHoldingFrame(address, std::uint16_t(start), std::uint16_t(count)),
+                                             expected, timeoutMs));
+    if (r.status == ReplyStatus::Cancelled || closing())
+        return false;
+    if (!r.good())
+        return false;
+    *store = replyByteTexts(r.bytes, 2 * count);
+    return true;
+}
+
+void DcMeter4Panel::DcMeterRead(bool byTimer)
+{
+    if (m_reading)
+        return;
+    m_reading = true;
+    QPointer<DcMeter4Panel> guard(this);
+    const auto done = [&] {
+        if (guard)
+            m_reading = false;
+    };
+    setDebugText(QString());
+
+    // First block: 56 registers from 0.
+    const bool good1 = readBlock(0, 56, 3000, &firstBlock);
+    if (!guard || closing())
+        return;
+    const double vr = voltageRange(), ir = currentRange();
+    if (firstBlock.size() > 1) {
+        // Energies from the last good reply, with the range boxes as they are now.
+        for (int k = 0; k < 8; ++k)
+            Text3[12 + k]->setText(fixed4(value32Register(firstBlock, 12 + 2 * k) * vr * ir / 1000.0 / 3600.0));
+    }
+    if (good1) {
+        for (int r = 0; r < 12; ++r) {
+            const double scale = r < 4 ? vr / 10000.0 : (r < 8 ? ir / 10000.0 : vr * ir / 10000.0);
+            Text3[r]->setText(signedText(signedRegister(firstBlock, r), scale));
+        }
+        increment(LabTX);
+    } else {
+        setDebugText(kPollError);
+        increment(LabErr);
+    }
+    // Settings mode chosen during the first read: no further read.
+    if (byTimer && debugMode()) {
+        done();
+        return;
+    }
+
+    // Second block: 8 registers from 56.
+    const bool good2 = readBlock(56, 8, 300, &secondBlock);
+    if (!guard || closing())
+        return;
+    if (good2) {
+        for (int r = 0; r < 8; ++r) {
+            const double scale = r < 4 ? voltageRange() / 10000.0 : currentRange() / 10000.0;
+            Text3[20 + r]->setText(signedText(signedRegister(secondBlock, r), scale));
+        }
+        increment(LabTX);
+    } else {
+        setDebugText(kPollError);
+        increment(LabErr);
+    }
+    done();
+}
+
+void DcMeter4Panel::Command8_Click()
+{
+    if (inExchange())
+        return;
+    const RangeWrite write(RangeWriteProfile::forPanel(QStringLiteral("DQALI4")));
+    WriteOutcome refusal;
+    const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
+    if (!values) {
+        write.report(refusal, Label4);
+        return;
+    }
+    const auto reopen = [this] {
+        if (!Bus::instance().port().portOpen())
+            Bus::instance().port().setPortOpen(true);
+        followPort();
+    };
+    if (refuseOnClosedPort(*this)) {
+        reopen();
+        return;
+    }
+
+    // The poll is held around the write and put back as it was found.
+    QPointer<DcMeter4Panel> guard(this);
+    const bool wasPolling = Timer1->isEnabled();
+    const bool wasDebug = debugMode();
+    Timer1->setEnabled(false);
+    const WriteOutcome outcome = write.send(*values, [this](const Exchange &ex) { return exchange(ex); });
+    if (!guard || closing())
+        return;
+    setByteCount(int(outcome.reply.bytes.size()));
+    write.report(outcome, Label4);
+    setDebugText(QString());
+    if (debugMode() == wasDebug)
+        Timer1->setEnabled(wasPolling);
+    reopen();
+}
+
+void DcMeter4Panel::Command4_Click()
+{
+    if (inExchange())
+        return;
+    if (refuseOnClosedPort(*this)) {
+        // The energy clear opens the port after its exchange; nothing went out.
+        Bus::instance().port().setPortOpen(true);
+        followPort();
+        return;
+    }
+    runEnergyClear(*this, EnergyClearVariant::C);
+    followPort();
+}
+
+} // namespace xw

@@ -1,0 +1,63 @@
+#pragma once
+// DQALI4: the four-channel DC power meter. It polls four channels of voltage,
+// current, power and forward and reverse energy plus a second block of four
+// signed voltages and currents, writes the two range registers, clears the
+// energies, and in settings mode lets the user close and reopen the port and
+// read the module once by hand. It sends no calibration command.
+#include <QMap>
+#include <QStringList>
+
+#include "panels/common/panelbase.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace xw {
+
+class AutoDataCheckControls;
+class ChannelSelector;
+class PortToggle;
+
+class DcMeter4Panel : public PanelBase {
+    Q_OBJECT
+public:
+    explicit DcMeter4Panel(QWidget *parent = nullptr);
+
+    QMap<int, QLineEdit *> Text3;      // 0..27
+    QLineEdit *Text1 = nullptr;        // voltage range
+    QLineEdit *Text2 = nullptr;        // current range
+    QPushButton *Command11 = nullptr;  // port button
+    QPushButton *Command12 = nullptr;  // "手动读数"
+    QPushButton *Command8 = nullptr;   // "量程值写入"
+    QLabel *Label4 = nullptr;          // result of the range write
+    QPushButton *Command4 = nullptr;   // "电量清零"
+    QPushButton *Command5 = nullptr;   // "4路电压型号写入", always disabled
+    QLineEdit *checkoutsendtxt = nullptr;
+    ChannelSelector *channelSelector = nullptr;
+    PortToggle *portToggle = nullptr;
+
+    // Data bytes (element 1 first) of the last good reply of each block.
+    QStringList firstBlock, secondBlock;
+
+    // The read, by the poll timer and by "手动读数".
+    void DcMeterRead(bool byTimer = false);
+
+public slots:
+    void Command8_Click();
+    void Command4_Click();
+    void Command12_Click();
+
+protected:
+    void Timer1_Timer() override;
+    void setModeControls(bool debug) override;
+
+private:
+    void followPort();
+    bool readBlock(int start, int count, int timeoutMs, QStringList *store);
+    double voltageRange() const;
+    double currentRange() const;
+    bool m_reading = false;
+};
+
+} // namespace xw

@@ -1,0 +1,272 @@
+// DQALI4 against the module simulator: its two-block poll and decoding, the
+// range write with its label, the energy clear, and the port button with the
+// read by hand and the read option following the real port state.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "bus/bus.h"
+#include "bus/frame.h"
+#include "bus/module1.h"
+#include "panels/common/numbers.h"
+#include "panels/common/portguard.h"
+#include "panels/power12/dqali4.h"
+#include "platform/paneltimer.h"
+#include "support/shellfixture.h"
+#include "support/simfixture.h"
+
+using namespace xw;
+using xw::sim::Fault;
+
+namespace {
+
+QString frame(const char *body)
+{
+    return hexSpaced(rawFrame(test::hexBytes(body)));
+}
+
+} // namespace
+
+class TestDqali4 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pollDecodes();
+    void shortReplyKeepsValuesAndRecomputesEnergies();
+    void rangeWrite_data();
+    void rangeWrite();
+    void rangeWriteRefused();
+    void portToggleKeepsPanelConsistent();
+    void commandsOnClosedPort();
+    void energyClear();
+
+private:
+    DcMeter4Panel *open();
+    std::unique_ptr<test::SimFixture> fx;
+    QPointer<DcMeter4Panel> panel;
+};
+
+void TestDqali4::init()
+{
+    fx = std::make_unique<test::SimFixture>();
+    QVERIFY2(fx->start(), qPrintable(fx->error()));
+    fx->sim.addModule(1);
+    M1().modAddress = QStringLiteral("1");
+    M1().Voltage = 250;
+    M1().Current = 10;
+}
+
+void TestDqali4::cleanup()
+{
+    if (panel)
+        panel->close();
+    test::settle();
+    fx.reset();
+}
+
+DcMeter4Panel *TestDqali4::open()
+{
+    panel = new DcMeter4Panel;
+    panel->Timer1->setInterval(0); // ticks only when a test fires them
+    panel->show();
+    fx->sim.clearLog();
+    return panel;
+}
+
+void TestDqali4::pollDecodes()
+{
+    QList<std::uint16_t> regs(64, 0);
+    regs[0] = 0x8001;
+    regs[1] = 0x1234;
+    regs[4] = 0x03E8;
+    regs[8] = 0x1234;
+    regs[12] = 0x0001;
+    regs[13] = 0x0000;
+    regs[56] = 0xFFFF;
+    regs[60] = 0x03E8;
+    fx->sim.setRegisters(1, 0, regs);
+    DcMeter4Panel *p = open();
+    QCOMPARE(p->windowTitle(), QStringLiteral("XW-QALI4/QALI1/QALI2 4路单相直流功率产品测试－Tarvex"));
+    QCOMPARE(p->Text1->text(), QStringLiteral("250"));
+    QCOMPARE(p->Label4->text(), QStringLiteral(" "));
+
+    p->Timer1->fire();
+    QCOMPARE(fx->requestsHex(), (QStringList{frame("01 03 00 00 00 38"), frame("01 03 00 38 00 08")}));
+    QCOMPARE(p->Text3[0]->text(), QStringLiteral("-819.1750"));
+    QCOMPARE(p->Text3[1]->text(), QStringLiteral("+116.5000"));
+    QCOMPARE(p->Text3[4]->text(), QStringLiteral("+1.0000"));
+    QCOMPARE(p->Text3[8]->text(), QStringLiteral("+1165.0000"));
+    QCOMPARE(p->Text3[12]->text(), QStringLiteral("45.5111"));
+    QCOMPARE(p->Text3[13]->text(), QStringLiteral("0.0000"));
+    QCOMPARE(p->Text3[20]->text(), QStringLiteral("-0.0250"));
+    QCOMPARE(p->Text3[24]->text(), QStringLiteral("+1.0000"));
+    QCOMPARE(p->LabTX->text(), QStringLiteral("2"));
+    QCOMPARE(p->LabErr->text(), QStringLiteral("0"));
+    QCOMPARE(p->debugText(), QString());
+}
+
+// A short first-block reply after a good one leaves V, I and P and recomputes
+// the energies from the earlier reply with the range boxes as they are now; a
+// silent second block counts its own failure.
+void TestDqali4::shortReplyKeepsValuesAndRecomputesEnergies()
+{
+    QList<std::uint16_t> regs(64, 0);
+    regs[0] = 0x1234;
+    regs[12] = 0x0001;
+    fx->sim.setRegisters(1, 0, regs);
+    DcMeter4Panel *p = open();
+    p->Timer1->fire();
+    QCOMPARE(p->Text3[0]->text(), QStringLiteral("+116.5000"));
+
+    fx->sim.setRegister(1, 0, 0x0001);
+    fx->sim.setRegister(1, 12, 0x0002);
+    p->Text1->setText(QStringLiteral("500"));
+    fx->sim.pushFault(Fault::shortReply(116));
+    Bus::instance().setTimeScale(0.05);
+    p->Timer1->fire();
+    QCOMPARE(p->Text3[0]->text(), QStringLiteral("+116.5000"));
+    QCOMPARE(p->Text3[12]->text(), QStringLiteral("91.0222"));
+    QCOMPARE(p->LabErr->text(), QStringLiteral("1"));
+    QCOMPARE(p->LabTX->text(), QStringLiteral("3"));
+
+    fx->sim.pushFault(Fault::longReply(1));
+    fx->sim.pushFault(Fault::silence());
+    p->Timer1->fire();
+    Bus::instance().setTimeScale(1.0);
+    QCOMPARE(p->Text3[12]->text(), QStringLiteral("91.0222")); // a long reply stores nothing
+    QCOMPARE(p->LabErr->text(), QStringLiteral("3"));
+    QCOMPARE(p->debugText(), QStringLiteral("Error! 通讯错误 "));
+}
+
+void TestDqali4::rangeWrite_data()
+{
+    QTest::addColumn<int>("fault"); // 0 none, 1 seven bytes, 2 silence
+    QTest::addColumn<QString>("label");
+    QTest::newRow("8 bytes") << 0 << "写入成功";
+    QTest::newRow("7 bytes") << 1 << "写入失败";
+    QTest::newRow("none") << 2 << "写入失败";
+}
+
+void TestDqali4::rangeWrite()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, label);
+    M1().Voltage = 100;
+    M1().Current = 5;
+    DcMeter4Panel *p = open();
+    p->Text1->setText(QStringLiteral("250"));
+    p->Text2->setText(QStringLiteral("10"));
+    p->setDebugText(QStringLiteral("old"));
+    if (fault == 1)
+        fx->sim.pushFault(Fault::shortReply(7));
+    else if (fault == 2)
+        fx->sim.pushFault(Fault::silence());
+    Bus::instance().setTimeScale(0.05);
+    p->Command8->click();
+    Bus::instance().setTimeScale(1.0);
+    QCOMPARE(fx->requestsHex(), QStringList{frame("01 10 00 53 00 02 04 00 FA 00 0A")});
+    QCOMPARE(p->Label4->text(), label);
+    QCOMPARE(p->Labfhzj->text(), QString::number(fault == 0 ? 8 : (fault == 1 ? 7 : 0)));
+    QCOMPARE(p->debugText(), QString());
+    QCOMPARE(M1().Voltage, std::int16_t(100));
+    QCOMPARE(M1().Current, std::int16_t(5));
+    QVERIFY(p->Timer1->isEnabled());
+    QVERIFY(fx->dialogs->shown.isEmpty());
+}
+
+void TestDqali4::rangeWriteRefused()
+{
+    DcMeter4Panel *p = open();
+    // Settings mode: the poll stays stopped after a refusal as after a write.
+    p->Option1->setChecked(true);
+    QVERIFY(!p->Timer1->isEnabled());
+    const QStringList bad = {"70000", "-1", "abc", ""};
+    for (const QString &v : bad) {
+        p->Text1->setText(v);
+        p->Command8->click();
+    }
+    QVERIFY(fx->sim.requests().isEmpty());
+    QCOMPARE(fx->dialogs->shown.size(), bad.size());
+    QCOMPARE(fx->dialogs->shown.first().text, QStringLiteral("数据超范围，应小于65536!"));
+    QCOMPARE(fx->dialogs->shown.first().title, QStringLiteral("失败!"));
+    QCOMPARE(p->Label4->text(), QStringLiteral(" "));
+
+    p->Text1->setText(QStringLiteral("250"));
+    p->Command8->click();
+    QCOMPARE(p->Label4->text(), QStringLiteral("写入成功"));
+    QVERIFY(!p->Timer1->isEnabled()); // the poll state it found
+}
+
+void TestDqali4::portToggleKeepsPanelConsistent()
+{
+    DcMeter4Panel *p = open();
+    QVERIFY(!p->Command11->isEnabled());
+    QVERIFY(!p->Command12->isEnabled());
+    p->Option1->setChecked(true); // settings mode
+    QVERIFY(p->Command11->isEnabled());
+    QVERIFY(p->Command12->isEnabled());
+    QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
+
+    p->Command11->click();
+    QVERIFY(!Bus::instance().port().portOpen());
+    QCOMPARE(p->Command11->text(), QStringLiteral("打开串口"));
+    QVERIFY(!p->Command12->isEnabled());
+    QVERIFY(!p->Option2->isEnabled());
+
+    p->Command11->click();
+    QVERIFY(Bus::instance().port().portOpen());
+    QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
+    QVERIFY(p->Command12->isEnabled());
+    QVERIFY(p->Option2->isEnabled());
+
+    // The read by hand: one read of both blocks.
+    p->Command12->click();
+    QCOMPARE(fx->sim.requests().size(), 2);
+    QCOMPARE(p->LabTX->text(), QStringLiteral("2"));
+
+    p->Option2->setChecked(true);
+    QVERIFY(p->Timer1->isEnabled());
+    QVERIFY(!p->Command11->isEnabled() && !p->Command12->isEnabled());
+}
+
+// With the port closed, the range write and the energy clear send nothing and
+// say so; they then open the port, and the panel follows.
+void TestDqali4::commandsOnClosedPort()
+{
+    DcMeter4Panel *p = open();
+    p->Option1->setChecked(true);
+    p->Command11->click();
+    QVERIFY(!Bus::instance().port().portOpen());
+
+    p->Command8->click();
+    QVERIFY(fx->sim.requests().isEmpty());
+    QCOMPARE(p->debugText(), kPortClosedText);
+    QVERIFY(Bus::instance().port().portOpen());
+    QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
+    QVERIFY(p->Command12->isEnabled() && p->Option2->isEnabled());
+
+    p->Command11->click();
+    p->Command4->click();
+    QVERIFY(fx->sim.requests().isEmpty());
+    QCOMPARE(p->debugText(), kPortClosedText);
+    QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
+}
+
+void TestDqali4::energyClear()
+{
+    DcMeter4Panel *p = open();
+    p->Command4->click();
+    QCOMPARE(fx->requestsHex(), QStringList{frame("01 10 00 E0 00 01 02 00 00")});
+    QCOMPARE(p->debugText(), hexDump(rawFrame(test::hexBytes("01 10 00 E0 00 01"))));
+    QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
+    QVERIFY(p->Timer1->isEnabled());
+}
+
+QTEST_MAIN(TestDqali4)
+#include "tst_dqali4.moc"
