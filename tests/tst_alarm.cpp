@@ -205,6 +205,15 @@ private slots:
         QCOMPARE(p->Text13->text(), QStringLiteral("65535"));
     }
 
+    void qaby8DebugModeDuringTick()
+    {
+        AlarmPanel *p = open8();
+        // Debug mode chosen while the first read waits: no further read goes out.
+        QTimer::singleShot(0, p, [p] { p->Option1->setChecked(true); });
+        QCOMPARE(tick(p), QStringList{kPoll8.first()});
+        QVERIFY(!p->Timer1->isEnabled());
+    }
+
     void qaby8PollFailures()
     {
         AlarmPanel *p = open8();

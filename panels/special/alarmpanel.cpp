@@ -65,7 +65,8 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
 
     for (int i = 0; i < m_desc.valueBoxes; ++i) {
         auto *b = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("000000.0000")) + 8);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("00000.0000")) + 8);
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("0000000.0000")) + 8);
         Text3.insert(i, b);
     }
 
@@ -181,7 +182,7 @@ void AlarmPanel::buildReadings(QWidget *host)
         for (int q = 0; q < kinds.size(); ++q)
             for (int k = 1; k <= 6; ++k)
                 measure.append({numbered(k, kinds[q]), Text3.value(1 + 6 * q + k)});
-        grid->addWidget(readoutFrame(QString(), measure, 7), 0, 0, 1, 4);
+        grid->addWidget(readoutFrame(QString(), measure, 9), 0, 0, 1, 4);
         const QList<std::tuple<QString, int, QString>> alarms = {
             {QStringLiteral("报警阀值1读出阀值"), 49, QStringLiteral("阈值:")},
             {QStringLiteral("报警功能设定"), 56, QStringLiteral("功能:")},
@@ -223,10 +224,10 @@ void AlarmPanel::buildReadings(QWidget *host)
             fn.append({numbered(c, QStringLiteral("路功能:")), Text3.value(47 + c)});
             th2.append({numbered(c, QStringLiteral("路阀值:")), Text3.value(71 + c)});
         }
-        grid->addWidget(readoutFrame(QString(), volts, 12), 0, 0);
-        grid->addWidget(readoutFrame(QString(), th1, 12), 0, 1);
-        grid->addWidget(readoutFrame(QStringLiteral("报警功能设定"), fn, 12), 0, 2);
-        grid->addWidget(readoutFrame(QStringLiteral("报警阀值2读出阀值"), th2, 12), 0, 3);
+        grid->addWidget(readoutFrame(QString(), volts, 24), 0, 0);
+        grid->addWidget(readoutFrame(QString(), th1, 24), 0, 1);
+        grid->addWidget(readoutFrame(QStringLiteral("报警功能设定"), fn, 24), 0, 2);
+        grid->addWidget(readoutFrame(QStringLiteral("报警阀值2读出阀值"), th2, 24), 0, 3);
         auto *ranges = new QHBoxLayout;
         Text1.insert(0, addBox(QStringLiteral("Text1_0"), QStringLiteral("10000")));
         ranges->addWidget(plainLabel(QStringLiteral("电压量程:")));
