@@ -15,7 +15,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/formwidgets.h"
@@ -528,7 +528,7 @@ Reply AlarmPanel::sendAndDump(const QByteArray &frame, int timeoutMs, const std:
                               bool count)
 {
     Reply reply;
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return reply;
     if (echo)
         setDebugText(*echo);
@@ -686,7 +686,7 @@ void AlarmPanel::hysteresisWrite()
 void AlarmPanel::relayStateRead()
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand(*this))
+    if (!commandAddress(&a) || refuseOnClosedPort(*this))
         return;
     const Reply reply = exchange(Exchange::exact(readHoldingFrame(a, 0x004A, 1), 7, 500));
     if (reply.status == ReplyStatus::Cancelled || closing())
@@ -699,7 +699,7 @@ void AlarmPanel::relayStateRead()
 
 void AlarmPanel::energyClear()
 {
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     runEnergyClear(*this, EnergyClearVariant::C);
 }
@@ -710,7 +710,7 @@ void AlarmPanel::calibrate(const std::function<QByteArray(std::uint8_t)> &frame,
                            int expected, BlankSide side, CountRule count)
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand(*this))
+    if (!commandAddress(&a) || refuseOnClosedPort(*this))
         return;
     CalibrationCommand c;
     c.frame = frame(a);
@@ -758,7 +758,7 @@ void AlarmPanel::autoCalibrationRun()
         || closing())
         return;
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand(*this))
+    if (!commandAddress(&a) || refuseOnClosedPort(*this))
         return;
 
     // The run holds the poll and puts it back as it found it.
@@ -800,7 +800,7 @@ void AlarmPanel::autoCalibrationRun()
 void AlarmPanel::allRelaysWrite(bool close)
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand(*this))
+    if (!commandAddress(&a) || refuseOnClosedPort(*this))
         return;
     const QByteArray frame = allRelaysFrame(a, close);
     setDebugText(hexSpaced(frame) + QStringLiteral(" => "));
@@ -835,7 +835,7 @@ void AlarmPanel::alarmDetectStart()
 
 void AlarmPanel::sendAndShowReply(const QByteArray &frame, bool showRequest)
 {
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     if (showRequest)
         setDebugText(hexSpaced(frame) + QStringLiteral(" => "));

@@ -13,7 +13,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
@@ -289,7 +289,7 @@ int Dqala3Panel::baudCode() const
 void Dqala3Panel::sendSetting(std::uint16_t reg, std::uint16_t value, const QString &echo)
 {
     std::uint8_t address = 0;
-    if (!commandAddress(&address) || !portReadyForCommand(*this))
+    if (!commandAddress(&address) || refuseOnClosedPort(*this))
         return;
     CalibrationCommand command;
     command.frame = writeSingleFrame(address, reg, value);

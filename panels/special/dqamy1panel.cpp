@@ -14,7 +14,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
@@ -362,7 +362,7 @@ void Dqamy1Panel::writeCalibrationEnable()
     if (!livePause(50))
         return;
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand(*this))
+    if (!commandAddress(&a) || refuseOnClosedPort(*this))
         return;
     Exchange ex;
     ex.request = writeMultipleFrame(a, 0x0027, {calibrationEnableWord()});
@@ -389,7 +389,7 @@ void Dqamy1Panel::writeOutputSpec()
                     Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
         return;
     }
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     const OutputSpec &spec = outputSpecs().at(index);
     // Register 0x0057 holds the fifth and sixth characters of the model code:
@@ -426,7 +426,7 @@ void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
     std::uint8_t a = 0;
     if (!value) {
         reportWrite(refusal);
-    } else if (commandAddress(&a) && portReadyForCommand(*this)) {
+    } else if (commandAddress(&a) && !refuseOnClosedPort(*this)) {
         const QList<std::uint16_t> values(10, std::uint16_t(*value));
         const Reply reply = exchange(Exchange::exact(writeMultipleFrame(a, start, values), 8, 1000));
         if (reply.status == ReplyStatus::Cancelled || closing())
@@ -466,7 +466,7 @@ std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QStrin
 bool Dqamy1Panel::writeOutputRegister(std::uint16_t reg, double value, int timeoutMs)
 {
     std::uint8_t a = 0;
-    if (!commandAddress(&a) || !portReadyForCommand(*this))
+    if (!commandAddress(&a) || refuseOnClosedPort(*this))
         return false;
     const Reply reply = exchange(Exchange::exact(writeMultipleFrame(a, reg, {std::uint16_t(value)}), 8, timeoutMs));
     if (reply.status == ReplyStatus::Cancelled || closing())
