@@ -101,6 +101,7 @@ public:
     // Scales every time limit (tests of long limits); 1.0 in the program.
     // The guard time after a failed exchange is not scaled.
     void setTimeScale(double scale) { m_timeScale = scale; }
+    double timeScale() const { return m_timeScale; }
 
     // Bytes that arrived while no exchange awaited them (noise, late replies)
     // and were dropped, since this bus was created.

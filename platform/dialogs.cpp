@@ -112,7 +112,7 @@ Dialogs::Answer ScriptedDialogs::message(const QString &text, const QString &tit
 std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title,
                                               const QString &defaultText, QWidget *)
 {
-    shown.append({prompt, title, Icon::None, Buttons::OkCancel, true});
+    shown.append({prompt, title, Icon::None, Buttons::OkCancel, true, defaultText});
     if (onShow)
         onShow(shown.last());
     if (!inputs.isEmpty())

@@ -3,6 +3,8 @@
 // Prints "PTY <slave path>" on its first line, then serves until SIGINT or SIGTERM.
 #include "bus/frame.h"
 #include "sim/simulator.h"
+#include "sim/alarm.h"
+#include "sim/special.h"
 #include "sim/temperaturemodules.h"
 
 #include <QByteArray>
@@ -128,8 +130,16 @@ int main(int argc, char **argv)
             sim.setRegister(m.address, base - 2, 0);
             sim.setRegister(m.address, base - 1, 1);
         }
-        // Temperature and resistance modules get their own register map.
+        // Families with register maps of their own.
         xw::sim::populateTemperatureModule(sim, m.address, m.model);
+        if (m.model == QLatin1String("QALA31"))
+            xw::sim::addBatteryMonitor(sim, m.address);
+        else if (m.model.startsWith(QLatin1String("HQAMY")))
+            xw::sim::addAnalogOutput(sim, m.address, m.model);
+        else if (m.model.startsWith(QLatin1String("QABY8")))
+            xw::sim::addAlarmModule7(sim, m.address);
+        else if (m.model == QLatin1String("HQAFI6") || m.model == QLatin1String("HQADO6"))
+            xw::sim::addAlarmModule24(sim, m.address);
     }
     if (!sim.start()) {
         std::fprintf(stderr, "xw-sim: %s\n", qPrintable(sim.errorText()));

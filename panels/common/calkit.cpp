@@ -130,6 +130,31 @@ void setCompensationLockWords(std::uint16_t unlock, std::uint16_t lock)
     lockWordsCell() = LockWords{unlock, lock};
 }
 
+namespace {
+
+std::optional<std::uint16_t> &enableWordCell()
+{
+    static std::optional<std::uint16_t> cell;
+    return cell;
+}
+
+} // namespace
+
+std::uint16_t calibrationEnableWord()
+{
+    auto &cell = enableWordCell();
+    if (!cell) {
+        const auto bytes = parseTrailerText(storedWord(QStringLiteral("EnableWord"), QStringLiteral("5aa5")));
+        cell = bytes ? wordOf(*bytes) : kDefaultCalibrationEnableWord;
+    }
+    return *cell;
+}
+
+void setCalibrationEnableWord(std::uint16_t word)
+{
+    enableWordCell() = word;
+}
+
 void setCalibrationTrailer(const QByteArray &twoBytes)
 {
     QByteArray t = twoBytes.left(2);

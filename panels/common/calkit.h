@@ -33,13 +33,21 @@ class PanelBase;
 // (organisation and application "XW", key "Calibration/Trailer", four
 // hexadecimal digits); "0000" when absent or malformed. A malformed setting is
 // reported once, when it is read, as one line on standard error
-// (malformedTrailerText). This is the only place that reads the setting.
+// (malformedTrailerText). This is the only place that reads the module words
+// of the settings store (section "Calibration": the trailer, the compensation
+// lock words and the calibration enable word below).
 QByteArray calibrationTrailer();
 QString malformedTrailerText(const QString &text);
 // Reads the setting again (tests of the start-up read).
 void reloadCalibrationTrailer();
 // Replaces the pair for the rest of the run (tests; exactly two bytes).
 void setCalibrationTrailer(const QByteArray &twoBytes);
+// EnableWord ("Calibration/EnableWord", default "5AA5"): the word that the
+// analog-output modules require in their register 0x0027 before they take
+// calibration values.
+std::uint16_t calibrationEnableWord();
+void setCalibrationEnableWord(std::uint16_t word); // tests
+inline constexpr std::uint16_t kDefaultCalibrationEnableWord = 0x5AA5;
 // "A55A" -> {0xA5, 0x5A}; nullopt unless exactly four hexadecimal digits.
 std::optional<QByteArray> parseTrailerText(const QString &text);
 

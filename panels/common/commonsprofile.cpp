@@ -83,7 +83,8 @@ const Row kRows[] = {
     {"DQABY8", 200, SW::None, PP::Hidden, CS::None, DB::Command3, CAP::D, SM::Normal, Clear, false, false},
     {"DQAFI6", 200, SW::None, PP::Hidden, CS::None, DB::Command3, CAP::D, SM::Normal, Clear, false, false},
     {"DQALA3", 200, SW::Shown, PP::NoEffect, CS::A, DB::Command2, CAP::E, SM::Normal, Clear, true, false},
-    {"DQAMY1", 200, SW::Shown, PP::Shown, CS::G, DB::Command2, CAP::F, SM::Normal, Clear, false, false},
+    {"DQAMY1", 200, SW::Shown, PP::Shown, CS::G, DB::Command2, CAP::F, SM::ReadOnly, Clear, false, false,
+     ReadOnlyForm::FrameGreyed},
 };
 
 QList<CommonsProfile> buildAll()

@@ -216,7 +216,7 @@ ModelCodeProfile ModelCodeProfile::outputType0057()
     p.startRegister = 0x0057;
     p.registers = 1;
     p.timeoutMs = 500;
-    p.judgement = Judgement::AtLeastN;
+    p.judgement = Judgement::Exact;
     p.reportBox = false;
     return p;
 }

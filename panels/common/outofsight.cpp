@@ -89,4 +89,16 @@ bool OutOfSight::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool isOutOfSight(const QWidget *widget)
+{
+    if (!widget)
+        return true;
+    const QWidget *top = widget->window();
+    const QPoint middle = widget->mapTo(top, widget->rect().center());
+    if (!top->rect().contains(middle))
+        return true;
+    const QWidget *at = top->childAt(middle);
+    return !(at == widget || widget->isAncestorOf(at));
+}
+
 } // namespace xw

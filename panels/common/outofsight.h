@@ -44,4 +44,8 @@ private:
     QPointer<QGroupBox> m_front;
 };
 
+// Whether the middle of the widget lies where its window shows something else
+// (a front frame), or outside the window altogether.
+bool isOutOfSight(const QWidget *widget);
+
 } // namespace xw

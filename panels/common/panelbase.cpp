@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 
+#include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
@@ -636,15 +637,30 @@ void PanelBase::runPendingCommands()
         m_pendingCommands.clear();
 }
 
+bool PanelBase::commandAddress(std::uint8_t *out)
+{
+    WriteOutcome refusal;
+    const auto a = selectedAddress(&refusal);
+    if (!a) {
+        reportWrite(refusal);
+        return false;
+    }
+    *out = *a;
+    return true;
+}
+
+
 bool PanelBase::livePause(int ms)
 {
     if (m_closing)
         return false;
     {
         ExchangeDepth::Scope scope(m_exchanges);
-        if (ms > 0) {
+        // Scaled with the bus's time limits (tests run long sequences fast).
+        const int scaled = int(ms * Bus::instance().timeScale());
+        if (scaled > 0) {
             QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            QTimer::singleShot(scaled, &loop, &QEventLoop::quit);
             m_pauses.append(&loop); // closing the panel ends the pause early
             loop.exec();
             m_pauses.removeAll(&loop);

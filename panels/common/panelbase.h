@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "bus/bus.h"
@@ -148,6 +149,9 @@ public:
     // reads of a poll tick); the panel stays alive meanwhile, and closing it
     // ends the pause early. False when the panel is closing: the caller stops.
     bool livePause(int ms);
+    // The selected module's bus address for a command; false (after a box
+    // that says why) when modAddress is not an address.
+    bool commandAddress(std::uint8_t *out);
 
 public slots:
     // Commons handlers.

@@ -1,0 +1,452 @@
+// The analog output panel DQAMY1 against the simulator: its two reads, the
+// calibration gating by the enable word, the six requests served in their
+// order, the output specification write and read, the Text2 limits, the
+// single output and its limits per specification, the automatic
+// calibration, the controls beyond the window's edge, and opening it for
+// each of its codes.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "bus/bus.h"
+#include "bus/module1.h"
+#include "panels/common/calkit.h"
+#include "panels/common/outofsight.h"
+#include "panels/special/dqamy1panel.h"
+#include "shell/frmcomm.h"
+#include "sim/special.h"
+#include "support/collectorfixture.h"
+#include "support/shellfixture.h"
+#include "support/simfixture.h"
+#include "support/specialfixture.h"
+
+using namespace xw;
+using xw::special::Dqamy1Panel;
+
+namespace {
+
+const QString kRead1 = QStringLiteral("01 03 00 00 00 0A C5 CD");
+const QString kRead2 = QStringLiteral("01 03 00 27 00 0B B4 06");
+const QString kSpecRead = QStringLiteral("01 03 00 57 00 01 35 DA");
+
+} // namespace
+
+class TestDqamy1 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::SimFixture> fx;
+
+    Dqamy1Panel *open(const QString &code = QStringLiteral("HQAMY1"))
+    {
+        M1().ModelCode = code;
+        sim::addAnalogOutput(fx->sim, 1, code);
+        return test::createPanel<Dqamy1Panel>(QStringLiteral("DQAMY1"));
+    }
+
+    QStringList tick(Dqamy1Panel *p)
+    {
+        fx->sim.clearLog();
+        p->Timer1->fire();
+        return fx->requestsHex();
+    }
+
+    QStringList calButtonsEnabled(Dqamy1Panel *p)
+    {
+        QStringList out;
+        for (QPushButton *b : {p->Command5, p->Command4, p->Command7})
+            if (b->isEnabled())
+                out << b->objectName();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::prepareSpecialTests();
+        setCalibrationEnableWord(sim::kAnalogOutputEnableWord);
+    }
+
+    void init()
+    {
+        fx = std::make_unique<test::SimFixture>();
+        QVERIFY2(fx->start(), qPrintable(fx->error()));
+        M1().modAddress = QStringLiteral("1");
+        Bus::instance().setTimeScale(0.5); // pauses and limits run twice as fast
+    }
+
+    void cleanup()
+    {
+        test::closePanels();
+        QVERIFY(test::busSettled());
+        Bus::instance().setTimeScale(1.0);
+        fx.reset();
+    }
+
+    void loadByCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text2");
+        QTest::newRow("HQAMY1") << "HQAMY1" << 2 << "10000";
+        QTest::newRow("HQAMY2") << "HQAMY2" << 1 << "20000";
+        QTest::newRow("HQAMY3") << "HQAMY3" << 0 << "5000";
+        QTest::newRow("HQAMY4") << "HQAMY4" << 3 << "20000";
+        QTest::newRow("other") << "HQAMY7" << -1 << "0";
+    }
+    void loadByCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, index);
+        QFETCH(QString, text2);
+        Dqamy1Panel *p = open(code);
+        QVERIFY(p);
+        QCOMPARE(p->windowTitle(), QStringLiteral("XW-QAMY1/QAMY2/QAMY3/QAMY4 10路DA输出模块测试软件－Tarvex"));
+        QCOMPARE(p->Combo1->currentIndex(), index);
+        QCOMPARE(p->Text2->text(), text2);
+        QVERIFY(fx->dialogs->shown.isEmpty());
+        QVERIFY(!p->Command11->isEnabled());
+        QVERIFY(!p->Command5->isEnabled());
+        QVERIFY(p->Command4->isEnabled() && p->Command7->isEnabled());
+        QCOMPARE(p->Label20->text(), QStringLiteral("0:00:00"));
+        QVERIFY(!p->Option1->isChecked() && !p->Option2->isChecked());
+    }
+
+    void controlsBeyondTheEdge()
+    {
+        Dqamy1Panel *p = open();
+        p->show();
+        for (QWidget *w : {static_cast<QWidget *>(p->Text4), static_cast<QWidget *>(p->Frame2),
+                           static_cast<QWidget *>(p->Frame3), static_cast<QWidget *>(p->FraOrder),
+                           static_cast<QWidget *>(p->Option1)}) {
+            QVERIFY2(isOutOfSight(w), qPrintable(w->objectName()));
+            QVERIFY(w->isVisible());
+        }
+        QVERIFY(!p->Frame1->isEnabled()); // the option pair does nothing
+        for (QWidget *w : {static_cast<QWidget *>(p->Combo1), static_cast<QWidget *>(p->Command11),
+                           static_cast<QWidget *>(p->Command9), static_cast<QWidget *>(p->LabTX),
+                           static_cast<QWidget *>(p->Text3.value(20))})
+            QVERIFY2(!isOutOfSight(w), qPrintable(w->objectName()));
+        // Out of sight but reachable from the keyboard.
+        QVERIFY(p->Text4->focusPolicy() & Qt::TabFocus);
+        QVERIFY(p->Command1->focusPolicy() & Qt::TabFocus);
+    }
+
+    void pollAndGating()
+    {
+        Dqamy1Panel *p = open();
+        fx->sim.setRegister(1, 0x0003, 0x8005); // bit 15 dropped
+        fx->sim.setRegister(1, 0x0027, sim::kAnalogOutputEnableWord);
+        fx->sim.setRegister(1, 0x0031, 4321);
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2}));
+        QCOMPARE(p->Text3.value(0)->text(), QStringLiteral("1000"));
+        QCOMPARE(p->Text3.value(3)->text(), QStringLiteral("5"));
+        QCOMPARE(p->Text3.value(10)->text(), QStringLiteral("5AA5"));
+        QCOMPARE(p->Text3.value(20)->text(), QStringLiteral("4321"));
+        QCOMPARE(p->LabTX->text(), QStringLiteral("1"));
+        // The word alone does not unlock: "校准" is still disabled.
+        QCOMPARE(calButtonsEnabled(p), QStringList());
+
+        p->Command9->click();
+        QVERIFY(p->Command11->isEnabled());
+        tick(p);
+        QCOMPARE(calButtonsEnabled(p), (QStringList{"Command5", "Command4", "Command7"}));
+
+        // Another value disables them; texts without leading zeros.
+        fx->sim.setRegister(1, 0x0027, 0x0A05);
+        tick(p);
+        QCOMPARE(p->Text3.value(10)->text(), QStringLiteral("A5"));
+        QCOMPARE(calButtonsEnabled(p), QStringList());
+
+        // A failed second read counts in LabERR1 only; the buttons stay.
+        fx->sim.setRegister(1, 0x0027, sim::kAnalogOutputEnableWord);
+        tick(p);
+        fx->sim.pushFault(sim::Fault());
+        fx->sim.pushFault(sim::Fault::shortReply(20));
+        tick(p);
+        QCOMPARE(p->LabERR1->text(), QStringLiteral("1"));
+        QCOMPARE(p->LabErr->text(), QStringLiteral("0"));
+        QCOMPARE(calButtonsEnabled(p), (QStringList{"Command5", "Command4", "Command7"}));
+
+        // A failed first read empties the output boxes and counts in LabErr.
+        fx->sim.pushFault(sim::Fault::silence());
+        tick(p);
+        QCOMPARE(p->Text3.value(0)->text(), QString());
+        QCOMPARE(p->debugText(), QStringLiteral("Error! 通讯错误 "));
+        QCOMPARE(p->LabErr->text(), QStringLiteral("1"));
+    }
+
+    void sixRequestsInOrder()
+    {
+        Dqamy1Panel *p = open(); // HQAMY1: 0-10V, Text2 10000
+        p->Command9->click();
+        p->Command11->click();
+        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("你确定要执行输出校准吗？按ENTER确认"));
+        QCOMPARE(fx->dialogs->shown.last().title, QStringLiteral("请在技术人员指导下操作"));
+        p->Comd13->click();
+        p->Command7->click();
+        p->Command4->click();
+        p->Comd3->click();
+        p->Comd2->click();
+        fx->dialogs->clear();
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2,
+                                       "01 10 00 27 00 01 02 5A A5 5A 5C",
+                                       "01 10 00 57 00 01 02 59 31 50 33",
+                                       "01 10 00 00 00 0A 14 27 10 27 10 27 10 27 10 27 10 27 10 27 10 27 10 27 10 27 10 BA 64",
+                                       "01 10 00 28 00 01 02 13 8C AC ED",
+                                       "01 10 00 28 00 0A 14 13 88 13 88 13 88 13 88 13 88 13 88 13 88 13 88 13 88 13 88 F5 5A",
+                                       kSpecRead}));
+        // The manual calibration's two boxes, with their defaults.
+        QCOMPARE(fx->dialogs->shown.size(), 2);
+        QCOMPARE(fx->dialogs->shown[0].text, QStringLiteral("请输入需要修改的数号"));
+        QCOMPARE(fx->dialogs->shown[0].title, QStringLiteral("DA输出控制-路号"));
+        QCOMPARE(fx->dialogs->shown[0].defaultText, QStringLiteral("1"));
+        QCOMPARE(fx->dialogs->shown[1].title, QStringLiteral("手动校准DA输出"));
+        QCOMPARE(fx->dialogs->shown[1].defaultText, QStringLiteral("5004"));
+        QCOMPARE(p->debugText(), QStringLiteral(" 01 10 00 28 00 0A C0 06"));
+        QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
+        QVERIFY(p->Timer1->isEnabled() == false); // the poll state the tick found
+        // The module now holds the enable word: the next tick unlocks calibration.
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2}));
+        QCOMPARE(calButtonsEnabled(p), (QStringList{"Command5", "Command4", "Command7"}));
+    }
+
+    void enableWriteWaitsFor16()
+    {
+        Dqamy1Panel *p = open();
+        p->Command9->click();
+        p->Command11->click();
+        p->setDebugText(QStringLiteral("before"));
+        tick(p);
+        QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
+        QCOMPARE(p->debugText(), QStringLiteral("before"));
+        // Cancel: no request.
+        fx->dialogs->answers << Dialogs::Answer::Cancel;
+        p->Command11->click();
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2}));
+    }
+
+    void outputSpecWriteAndRead()
+    {
+        Dqamy1Panel *p = open(QStringLiteral("HQAMY3"));
+        QCOMPARE(p->FullScale, 5000);
+        p->Combo1->setCurrentIndex(2); // 0-10V
+        p->Comd2->click();
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2, "01 10 00 57 00 01 02 59 31 50 33", kSpecRead}));
+        QCOMPARE(fx->sim.reg(1, 0x0057), std::uint16_t(0x5931)); // the code reads HQAMY1
+        QCOMPARE(p->debugText(), QStringLiteral("011000570001B019修改成功"));
+        QCOMPARE(p->Combo1->currentText(), QStringLiteral("0-10V"));
+        QCOMPARE(p->Text2->text(), QStringLiteral("10000"));
+        QCOMPARE(p->FullScale, 10000);
+
+        // No reply: "修改不成功", the read follows all the same.
+        fx->sim.pushFault(sim::Fault());
+        fx->sim.pushFault(sim::Fault());
+        fx->sim.pushFault(sim::Fault::silence());
+        p->Comd2->click();
+        QCOMPARE(tick(p).size(), 4);
+        QCOMPARE(p->debugText(), QStringLiteral("修改不成功"));
+        QCOMPARE(p->Labfhzj->text(), QStringLiteral("0"));
+
+        // A read of another byte selects nothing.
+        fx->sim.setRegister(1, 0x0057, 0x5937);
+        p->Comd13->click();
+        tick(p);
+        QCOMPARE(p->Combo1->currentIndex(), -1);
+        // With nothing selected the write is refused and nothing is sent.
+        p->Comd2->click();
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2}));
+        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("请先选择输出规格！"));
+    }
+
+    void text2Limits_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("0-5V over") << 0 << "7000" << "0-5V输出，数据最大6000" << "6000";
+        QTest::newRow("0-5V at the limit") << 0 << "6000" << "" << "6000";
+        QTest::newRow("0-10V over") << 2 << "13000" << "0-10V输出，数据最大12000" << "5000";
+        QTest::newRow("0-20mA over") << 1 << "24001" << "0-20mA输出，数据最大24000" << "20000";
+        QTest::newRow("4-20mA over") << 3 << "30000" << "4-20mA输出，数据最大24000" << "20000";
+        QTest::newRow("nothing selected") << -1 << "90000" << "" << "90000";
+    }
+    void text2Limits()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        Dqamy1Panel *p = open();
+        p->Combo1->setCurrentIndex(index);
+        p->Text2->setText(typed);
+        QCOMPARE(fx->dialogs->lastText(), message);
+        if (!message.isEmpty())
+            QCOMPARE(fx->dialogs->shown.last().title, QStringLiteral("数据超范围提示"));
+        QCOMPARE(p->Text2->text(), after);
+    }
+
+    void singleOutput_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("frame"); // empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0-10V, output 1, 10000") << "HQAMY1" << 2 << "1" << "10000"
+            << "01 10 00 00 00 01 02 27 10 BC 6C" << "";
+        QTest::newRow("0-10V over its scale") << "HQAMY1" << 2 << "1" << "10001" << "" << "输入值超范围!";
+        QTest::newRow("0-5V at its scale") << "HQAMY3" << 0 << "1" << "5000"
+            << "01 10 00 00 00 01 02 13 88 AB 06" << "";
+        QTest::newRow("0-5V over its scale") << "HQAMY3" << 0 << "1" << "5001" << "" << "输入值超范围!";
+        QTest::newRow("0-20mA at 20000") << "HQAMY2" << 1 << "1" << "20000"
+            << "01 10 00 00 00 01 02 4E 20 92 28" << "";
+        QTest::newRow("4-20mA over 20000") << "HQAMY4" << 3 << "1" << "20001" << "" << "输入值超范围!";
+        QTest::newRow("output 11") << "HQAMY1" << 2 << "11" << "100" << "" << "输入值超范围!";
+        QTest::newRow("output 0.4 rounds to 0") << "HQAMY1" << 2 << "0.4" << "100" << "" << "输入值超范围!";
+        QTest::newRow("negative") << "HQAMY1" << 2 << "1" << "-1" << "" << "输入值超范围!";
+        QTest::newRow("empty") << "HQAMY1" << 2 << "1" << "" << "" << "输入值不能为空!";
+        QTest::newRow("not a number") << "HQAMY1" << 2 << "1" << "1O0" << "" << "输入值必须是数字!";
+        QTest::newRow("unknown code") << "HQAMY7" << -1 << "1" << "100" << "" << "输入值超范围!";
+    }
+    void singleOutput()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, index);
+        QFETCH(QString, number);
+        QFETCH(QString, value);
+        QFETCH(QString, frame);
+        QFETCH(QString, message);
+        Dqamy1Panel *p = open(code);
+        QCOMPARE(p->Combo1->currentIndex(), index);
+        p->Timer1->setEnabled(true);
+        fx->dialogs->inputs << number << value;
+        fx->sim.clearLog();
+        p->Command12->click();
+        QCOMPARE(fx->requestsHex(), frame.isEmpty() ? QStringList() : QStringList{frame});
+        QCOMPARE(fx->dialogs->shown[1].text, QStringLiteral("请输入DA输出值"));
+        QCOMPARE(fx->dialogs->shown[1].title, QStringLiteral("DA输出值修改"));
+        if (message.isEmpty()) {
+            QCOMPARE(fx->dialogs->shown.size(), 2);
+            QVERIFY(p->debugText().startsWith(QStringLiteral(" 01 10 00 00 00 01 ")));
+            QCOMPARE(p->debugText().size(), 24);
+        } else {
+            QCOMPARE(fx->dialogs->lastText(), message);
+            QCOMPARE(fx->dialogs->shown.last().title, QStringLiteral("输入错误"));
+            QCOMPARE(fx->dialogs->shown.last().icon, Dialogs::Icon::Critical);
+        }
+        QVERIFY(p->Timer1->isEnabled()); // the poll runs again
+    }
+
+    void manualCalibrationRefusals_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "1" << "" << "输入值为空!";
+        QTest::newRow("zero") << "1" << "0" << "输入值超范围!";
+        QTest::newRow("over 24000") << "1" << "24001" << "输入值超范围!";
+        QTest::newRow("output 11") << "11" << "5004" << "输入值超范围!";
+    }
+    void manualCalibrationRefusals()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        Dqamy1Panel *p = open();
+        p->Command4->click();
+        fx->dialogs->inputs << number << value;
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2}));
+        QCOMPARE(fx->dialogs->lastText(), message);
+        QCOMPARE(fx->dialogs->shown.last().title, QStringLiteral("输入错误"));
+    }
+
+    void automaticCalibration()
+    {
+        Dqamy1Panel *p = open(QStringLiteral("HQAMY2")); // FullScale 20000
+        p->Command5->setEnabled(true);
+        p->Timer1->setEnabled(true);
+        // Output 1 measured 20033 uA; output 2 with 0 (refused, the run goes
+        // on); output 10 measured 20100 uA ends the run.
+        fx->dialogs->inputs << QString("1") << QString("20033") << QString("2") << QString("0")
+                            << QString("10") << QString("20100");
+        fx->sim.clearLog();
+        p->Command5->click();
+        QCOMPARE(fx->requestsHex(), (QStringList{"01 10 00 28 00 01 02 27 00 BB 88",
+                                                 "01 10 00 31 00 01 02 26 DE 38 49"}));
+        const auto &shown = fx->dialogs->shown;
+        QCOMPARE(shown.size(), 7);
+        QCOMPARE(shown[0].text, QStringLiteral("请输入需要修改的数号,输入11结束！"));
+        QCOMPARE(shown[1].text, QStringLiteral("请输入输出读到的实际值(电压为mV/电流为uA),输入0不校准"));
+        QCOMPARE(shown[1].title, QStringLiteral("输出实际值mV/uA"));
+        QCOMPARE(shown[1].defaultText, QString());
+        QCOMPARE(shown[2].defaultText, QStringLiteral("2"));  // the next output proposed
+        QCOMPARE(shown[3].defaultText, QStringLiteral("20033")); // the last reading proposed
+        QCOMPARE(shown[4].text, QStringLiteral("输入值超范围!"));
+        QCOMPARE(shown[5].defaultText, QStringLiteral("3"));
+        QCOMPARE(p->debugText(), QStringLiteral(" 01 10 00 31 00 01 50 06"));
+        QVERIFY(p->Timer1->isEnabled());
+    }
+
+    void automaticCalibrationFormulas_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("10000: 10100 gives 5050") << "HQAMY1" << "10100" << "01 10 00 28 00 01 02 13 BA 2C FB";
+        QTest::newRow("5000: 5010 gives 5010") << "HQAMY3" << "5010" << "01 10 00 28 00 01 02 13 92 2C E5";
+    }
+    void automaticCalibrationFormulas()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, reading);
+        QFETCH(QString, frame);
+        Dqamy1Panel *p = open(code);
+        fx->dialogs->inputs << QString("1") << reading;
+        fx->dialogs->inputs << std::optional<QString>(); // cancel: the run ends
+        fx->sim.clearLog();
+        p->Command5->setEnabled(true);
+        p->Command5->click();
+        QCOMPARE(fx->requestsHex(), QStringList{frame});
+    }
+
+    void automaticCalibrationWithoutSpecification()
+    {
+        Dqamy1Panel *p = open(QStringLiteral("HQAMY7"));
+        fx->dialogs->inputs << QString("1") << QString("5000");
+        fx->sim.clearLog();
+        p->Command5->setEnabled(true);
+        p->Command5->click();
+        QVERIFY(fx->requestsHex().isEmpty());
+        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("输出规格未知，请先读出或设置输出规格！"));
+    }
+
+    void opensForEachCode()
+    {
+        frmComm::destroyInstance();
+        frmComm *main = frmComm::instance();
+        main->show();
+        for (const QString code : {"HQAMY1", "HQAMY2", "HQAMY3", "HQAMY4"}) {
+            main->addModuleRow(1, code, 0, 0);
+            main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
+            main->Command4->click();
+            auto *p = qobject_cast<Dqamy1Panel *>(test::visibleWindow(QStringLiteral("DQAMY1")));
+            QVERIFY2(p, qPrintable(code));
+            QCOMPARE(p->Combo1->currentIndex(), special::outputSpecIndex(code.back().toLatin1()));
+            p->close();
+            test::settle();
+        }
+        frmComm::destroyInstance();
+    }
+};
+
+QTEST_MAIN(TestDqamy1)
+#include "tst_dqamy1.moc"
