@@ -24,19 +24,6 @@ void prepareTemperatureTests()
     registerTemperaturePanels();
 }
 
-QWidget *openFromMainWindow(const QString &modelCode)
-{
-    frmComm *main = frmComm::instance();
-    main->show();
-    main->addModuleRow(1, modelCode, 0, 0);
-    main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
-    main->Command4->click();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qobject_cast<PanelBase *>(w))
-            return w;
-    return nullptr;
-}
-
 void closeMainWindow()
 {
     closeAllButMain();
