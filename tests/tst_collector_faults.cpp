@@ -15,6 +15,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/collector/accollector.h"
 #include "panels/collector/collectorpanel.h"
 #include "panels/common/calkit.h"
@@ -103,7 +104,7 @@ private slots:
         p->setDebugText("held");
         QVERIFY(QMetaObject::invokeMethod(p, slot.toLatin1().constData()));
         QCOMPARE(p->debugText(), QStringLiteral("串口未打开，命令未发送！"));
-        QCOMPARE(p->debugText(), PanelBase::portClosedText);
+        QCOMPARE(p->debugText(), kPortClosedText);
         QVERIFY(fx->sim.requests().isEmpty());
     }
 

@@ -90,7 +90,7 @@ struct CalibrationCommand {
     bool replaceWithDump = false; // the dump replaces Text4 instead of being appended
 };
 
-// On a closed port it sends nothing and shows PanelBase::portClosedText in
+// On a closed port it sends nothing and shows kPortClosedText in
 // Text4 instead of the echo (status PortClosed). Otherwise it
 // empties the receive buffer, writes the frame, echoes it, waits for the awaited
 // count or the limit; with fewer than minBytes received it stops (the echo
