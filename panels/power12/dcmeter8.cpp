@@ -269,7 +269,7 @@ void DcMeter8Panel::Timer1_Timer()
         target.box = [this](int i) { return Text3.value(i, nullptr); };
         target.Text1 = Text1;
         target.Text2 = Text2;
-        target.controls = check;
+        target.useControls(*check);
         target.report = [this](const QString &line) { appendBoundedLine(Text4, line); };
         AutoDataCheck(AutoCheckLayout::dcMeter(), ReplyHex, target);
     } else {
