@@ -1,4 +1,5 @@
 #include "sim/simulator.h"
+#include "sim/metersim.h"
 
 #include "bus/crc16.h"
 #include "bus/frame.h"
@@ -332,7 +333,7 @@ QByteArray Simulator::answerOf(Module &m, int address, const QByteArray &req, bo
 
 QByteArray Simulator::answerFor(const QByteArray &request)
 {
-    if (request.size() < 4 || !crcValid(request))
+    if (request.size() < 4 || !frameAccepted(request))
         return {};
     const int address = std::uint8_t(request.at(0));
     CeHandler ce;
@@ -373,7 +374,7 @@ void Simulator::handleFrame(const QByteArray &frame, qint64 atUs)
         m_log.append({atUs, frame});
         // A frame with a bad CRC is ignored by every module, like one to an
         // address where no module is.
-        if (frame.size() < 4 || !crcValid(frame))
+        if (frame.size() < 4 || !frameAccepted(frame))
             return;
         m = m_modules.value(address);
         if (!m)

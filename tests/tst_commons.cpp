@@ -337,7 +337,7 @@ void TestCommons::counterSets_data()
                        << "清零计数" << true;
     QTest::newRow("d DQADI") << "DQADI" << QStringList{"Label16", "LabErr"} << QStringList{"2", "0"}
                              << "清零计数" << true;
-    QTest::newRow("e") << "DQAKO" << QStringList{"LabTX", "Laberr"} << QStringList{"2", "2"} << ""
+    QTest::newRow("e") << "DQAKO" << QStringList{"LabTX", "LabErr"} << QStringList{"2", "2"} << ""
                        << true;
     QTest::newRow("f") << "DX08RB" << QStringList{"LabTX", "LabErr"} << QStringList{"0", "0"}
                        << "清零" << false;

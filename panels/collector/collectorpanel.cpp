@@ -16,6 +16,7 @@
 #include "bus/frame.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "platform/dialogs.h"
 #include "bus/module1.h"
@@ -25,20 +26,6 @@ namespace xw::collector {
 namespace {
 
 const QString kPollError = QStringLiteral("Error! 通讯错误 ");
-
-template <typename W>
-W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 } // namespace
 

@@ -146,14 +146,14 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
 {
     // The reply's length is the module's to decide: once the awaited count is
     // there, the rest of a longer reply is still collected, so Labfhzj counts it.
-    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, 2);
+    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, command.minBytes);
     ex.test = CountTest::AtLeast;
     if (command.echo)
         panel.setDebugText(*command.echo);
     const Reply reply = panel.exchange(ex);
     if (reply.status == ReplyStatus::Cancelled || panel.closing())
         return reply;
-    if (reply.bytes.size() < 2)
+    if (reply.bytes.size() < qMax(1, command.minBytes))
         return reply; // the echo stays, nothing else changes
     if (command.count == CountRule::Add)
         panel.addByteCount(int(reply.bytes.size()));
@@ -161,7 +161,10 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
         panel.setByteCount(int(reply.bytes.size()));
     const int dumpLength = command.dumpLength < 0 ? command.expected : command.dumpLength;
     panel.aa = calibrationDump(reply.bytes, dumpLength, command.side);
-    panel.appendDebug(panel.aa);
+    if (command.replaceWithDump)
+        panel.setDebugText(panel.aa);
+    else
+        panel.appendDebug(panel.aa);
     return reply;
 }
 

@@ -82,11 +82,14 @@ struct CalibrationCommand {
     int dumpLength = -1;         // most bytes shown; < 0: the awaited count
     BlankSide side = BlankSide::After;
     CountRule count = CountRule::Set;
+    int minBytes = 2;            // fewer bytes received: nothing changes (the echo stays)
+    bool replaceWithDump = false; // the dump replaces Text4 instead of being appended
 };
 
 // Empties the receive buffer, writes the frame, echoes it, waits for the awaited
-// count or the limit; with fewer than two bytes received it stops (the echo
-// stays); else it sets or adds Labfhzj and appends the dump. Returns the reply.
+// count or the limit; with fewer than minBytes received it stops (the echo
+// stays); else it sets or adds Labfhzj and appends the dump (or puts it in
+// place of Text4's text). Returns the reply.
 Reply runCalibration(PanelBase &panel, const CalibrationCommand &command);
 
 // ---------------------------------------------------------------------------

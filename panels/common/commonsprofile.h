@@ -12,7 +12,7 @@ namespace xw {
 enum class StopwatchMode { Shown, ButtonsOnly, Hidden, None };
 enum class PollPeriodMode { Shown, Hidden, NoEffect };
 // Counter sets: a LabTX/LabErr; b1 Labtx1+LabTX/LabErr; b2 Labtx1/LabErr;
-// c and d Label16/LabErr ("清零计数"; d clears LabErr only); e LabTX/Laberr,
+// c and d Label16/LabErr ("清零计数"; d clears LabErr only); e LabTX/LabErr,
 // no clear; f as a with "清零"; g as a, the panel's own clear; None: no counters.
 enum class CounterSet { None, A, B1, B2, C, D, E, F, G };
 enum class DebugButtons { Command2, Greyed, Command3 };

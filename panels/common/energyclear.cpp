@@ -1,6 +1,7 @@
 #include "panels/common/energyclear.h"
 
 #include <QPointer>
+#include <optional>
 
 #include "bus/bus.h"
 #include "bus/frame.h"
@@ -36,6 +37,7 @@ EnergyClearRecipe energyClearRecipe(EnergyClearVariant variant)
         r.reopensPort = true;
         r.expected = 6;
         r.shown = 6;
+        r.wholeReply = true; // an 8-byte answer leaves nothing behind
         break;
     case EnergyClearVariant::H:
         r.stopsPoll = true;
@@ -76,10 +78,9 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
         return EnergyClearOutcome::NotSent;
 
     QPointer<PanelBase> guard(&panel);
-    const bool wasDebug = panel.debugMode();
-    const bool wasPolling = panel.Timer1->isEnabled();
+    std::optional<PollPause> hold;
     if (recipe.stopsPoll)
-        panel.Timer1->setEnabled(false);
+        hold.emplace(panel);
 
     Exchange ex;
     ex.request = energyClearFrame(variant, address);
@@ -88,6 +89,7 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
     ex.timeoutMs = recipe.timeoutMs;
     // Only H acts on the reply; the others show it as it came.
     ex.judgement = recipe.judged ? Judgement::AtLeastN : Judgement::None;
+    ex.collectUntilQuiet = recipe.wholeReply;
 
     if (recipe.echo)
         panel.setDebugText(QLatin1Char(' ') + QString::number(address) + recipe.echoSuffix);
@@ -97,15 +99,17 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
         return EnergyClearOutcome::NoReply;
 
     const auto resume = [&] {
-        if (recipe.stopsPoll) {
-            // A mode switch made during the wait has already set the timer as
-            // the new mode wants it; otherwise the poll goes back to what it was.
-            if (panel.debugMode() == wasDebug)
-                panel.Timer1->setEnabled(wasPolling);
-        }
-        if (recipe.reopensPort && !Bus::instance().port().portOpen())
-            Bus::instance().port().setPortOpen(true);
+        if (hold)
+            hold->resume();
+        if (recipe.reopensPort)
+            reopenPortIfClosed();
     };
+    if (reply.status == ReplyStatus::PortClosed) {
+        // Nothing went out: say so instead of the echo or the dump.
+        panel.setDebugText(PanelBase::portClosedText);
+        resume();
+        return EnergyClearOutcome::NoReply;
+    }
     // H keeps the poll stopped until its report has been read.
     if (!recipe.judged)
         resume();

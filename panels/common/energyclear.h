@@ -40,6 +40,7 @@ struct EnergyClearRecipe {
     int shown = 8;           // most reply bytes shown
     bool judged = false;     // only H judges the reply (and reports it)
     bool reopensPort = false;
+    bool wholeReply = false; // the module's whole reply is taken, though fewer bytes are awaited
 };
 
 // How each variant behaves.

@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -151,6 +153,7 @@ void PanelBase::buildDebugBox()
     Label15 = named(caption(QStringLiteral("调试返回值：")), "Label15");
     Text4 = named(new QPlainTextEdit, "Text4");
     Text4->setUndoRedoEnabled(false); // rewritten by every poll; no history to keep
+    Text4->setTabChangesFocus(true);  // Tab moves on through the panel's controls
     Text4->setMinimumHeight(Text4->fontMetrics().lineSpacing() * 4 + 12);
     Text4->setMinimumWidth(Text4->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 36);
     Label8 = named(caption(QStringLiteral("返回字节数:")), "Label8");
@@ -241,14 +244,16 @@ void PanelBase::buildCounters()
     }
     case CounterSet::E: {
         m_countersGroup = new QWidget;
+        // The single-channel DC meters, the only panels of this set, name
+        // their failure counter LabErr like every other panel.
         LabTX = counter("LabTX");
-        Laberr = counter("Laberr");
+        LabErr = counter("LabErr");
         auto *grid = new QGridLayout(m_countersGroup);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(caption(QStringLiteral("通讯次数：")), 0, 0);
         grid->addWidget(LabTX, 0, 1);
         grid->addWidget(caption(QStringLiteral("通讯错误：")), 1, 0);
-        grid->addWidget(Laberr, 1, 1);
+        grid->addWidget(LabErr, 1, 1);
         grid->setColumnStretch(2, 1);
         m_debugLayout->addWidget(m_countersGroup);
         break;
@@ -597,6 +602,21 @@ void PanelBase::onPollTimer()
     Timer1_Timer();
 }
 
+bool PanelBase::livePause(int ms)
+{
+    if (m_closing)
+        return false;
+    {
+        ExchangeDepth::Scope scope(m_exchanges);
+        if (ms > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    return !m_closing;
+}
+
 Reply PanelBase::exchange(Exchange ex)
 {
     if (m_closing) {
@@ -623,6 +643,38 @@ void PanelBase::closeEvent(QCloseEvent *event)
     // A handler of this panel still waiting for its reply keeps the panel
     // alive until its exchange returns (exchange() deletes it then).
     m_exchanges.close();
+}
+
+// --- commands that hold the poll ---
+
+PollPause::PollPause(PanelBase &panel)
+    : m_panel(&panel), m_wasDebug(panel.debugMode()), m_wasPolling(panel.Timer1->isEnabled())
+{
+    panel.Timer1->setEnabled(false);
+}
+
+PollPause::~PollPause()
+{
+    resume();
+}
+
+void PollPause::resume()
+{
+    if (m_resumed)
+        return;
+    m_resumed = true;
+    if (!m_panel || m_panel->closing())
+        return;
+    // A mode switch made meanwhile has already set the timer as its mode wants.
+    if (m_panel->debugMode() == m_wasDebug)
+        m_panel->Timer1->setEnabled(m_wasPolling);
+}
+
+void reopenPortIfClosed()
+{
+    SerialPort &port = Bus::instance().port();
+    if (!port.portOpen())
+        port.setPortOpen(true);
 }
 
 } // namespace xw

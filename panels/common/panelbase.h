@@ -3,6 +3,7 @@
 // handlers all panels share: stopwatch, poll period, traffic counters, debug box,
 // read/debug switch and the panel unload. Which of them a panel carries, and in
 // which form, comes from its row of the commons profile table (commonsprofile.h).
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,31 @@ class QRadioButton;
 class QVBoxLayout;
 
 namespace xw {
+
+class PanelBase;
+
+// Stops a panel's poll timer for one command and puts it back as it was found
+// (a mode switch made during the command decides instead), so a command never
+// starts polling in debug mode. resume() may be called early; the destructor
+// resumes otherwise. The panel may be gone by then.
+class PollPause {
+public:
+    explicit PollPause(PanelBase &panel);
+    ~PollPause();
+    PollPause(const PollPause &) = delete;
+    PollPause &operator=(const PollPause &) = delete;
+    void resume();
+
+private:
+    QPointer<PanelBase> m_panel;
+    bool m_wasDebug = false;
+    bool m_wasPolling = false;
+    bool m_resumed = false;
+};
+
+// Opens the program's serial port when it is closed (the commands that reopen
+// the port after their exchange).
+void reopenPortIfClosed();
 
 class PanelBase : public QWidget {
     Q_OBJECT
@@ -104,6 +130,11 @@ public:
 
     bool debugMode() const;
 
+    // Waits `ms` milliseconds with the event loop running (a pause between two
+    // reads of a poll tick); the panel stays alive meanwhile. False when the
+    // panel is closing afterwards: the caller stops.
+    bool livePause(int ms);
+
 public slots:
     // Commons handlers.
     void Timer2_Timer();
@@ -140,6 +171,11 @@ public:
     // The refusal of debug mode while the automatic data check is ticked.
     static inline const QString autoCheckRefusal = QStringLiteral("请先停止'自动检验数据'再进行调试！");
     static inline const QString autoCheckRefusalTitle = QStringLiteral("提示！");
+    // The poll's failure text in the debug box (with its final blank).
+    static inline const QString pollErrorText = QStringLiteral("Error! 通讯错误 ");
+    // What a command writes into the debug box when the port is closed and
+    // nothing was sent.
+    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
 
 private:
     void onPollTimer();

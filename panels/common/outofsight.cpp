@@ -1,0 +1,86 @@
+#include "panels/common/outofsight.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLayout>
+#include <QWidget>
+
+namespace xw {
+
+namespace {
+constexpr int kBeyond = 16; // how far beyond the edge the hidden controls lie
+} // namespace
+
+OutOfSight::OutOfSight(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+QWidget *OutOfSight::beyondEdge()
+{
+    if (!m_edge) {
+        m_edge = new QWidget(m_window);
+        m_edge->setObjectName(QStringLiteral("beyondEdge"));
+    }
+    return m_edge;
+}
+
+QGroupBox *OutOfSight::frontFrame()
+{
+    if (!m_front) {
+        behindFrame(); // created first: it lies under the frame
+        m_front = new QGroupBox(m_window);
+        m_front->setObjectName(QStringLiteral("Frame4"));
+        m_front->setAutoFillBackground(true);
+    }
+    return m_front;
+}
+
+QWidget *OutOfSight::behindFrame()
+{
+    if (!m_behind) {
+        m_behind = new QWidget(m_window);
+        m_behind->setObjectName(QStringLiteral("behindFrame4"));
+    }
+    return m_behind;
+}
+
+void OutOfSight::fit()
+{
+    if (m_front) {
+        m_front->adjustSize();
+        m_window->setFixedSize(m_front->sizeHint());
+    } else if (m_window->layout()) {
+        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        m_window->adjustSize();
+    }
+    if (m_behind)
+        m_behind->adjustSize();
+    if (m_edge)
+        m_edge->adjustSize();
+    place();
+}
+
+void OutOfSight::place()
+{
+    if (m_front) {
+        // Larger than the window, so nothing behind it shows at any edge.
+        m_front->setGeometry(0, 0, m_window->width() + kBeyond, m_window->height() + kBeyond);
+        m_front->raise();
+    }
+    if (m_behind) {
+        m_behind->move(0, 0);
+        m_behind->lower();
+    }
+    if (m_edge)
+        m_edge->move(m_window->width() + kBeyond, 0);
+}
+
+bool OutOfSight::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace xw

@@ -1,0 +1,286 @@
+#include "panels/meter/meterpanel.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "bus/frame.h"
+#include "bus/module1.h"
+#include "panels/common/calkit.h"
+#include "panels/common/energyclear.h"
+#include "panels/common/identitywrites.h"
+#include "panels/common/numbers.h"
+#include "panels/meter/meterdecode.h"
+#include "panels/meter/meterwidgets.h"
+#include "platform/dialogs.h"
+
+namespace xw::meter {
+
+namespace {
+
+QLineEdit *smallBox(const QString &name, const QString &text)
+{
+    auto *e = new QLineEdit(text);
+    e->setObjectName(name);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    return e;
+}
+
+constexpr int kAlarmStart = 300;
+constexpr int kPulseRegister = 304;
+
+} // namespace
+
+MeterPanel::MeterPanel(const MeterDescription &description, QWidget *parent)
+    : PanelBase(description.panel, parent), m_desc(description)
+{
+    setWindowTitle(m_desc.caption);
+    m_pulse = m_deferred.add(QStringLiteral("PulseRequested"), [this] { sendRelayPulse(); });
+
+    pulseButton = button(m_desc.pulseButton, QStringLiteral("继电器脉冲输出"));
+    Command8 = button(QStringLiteral("Command8"), QStringLiteral("参数设置"));
+    rangeButton = button(m_desc.rangeButton, QStringLiteral("量程写入"));
+    Command4 = button(QStringLiteral("Command4"), QStringLiteral("电量清零"));
+    connect(pulseButton, &QPushButton::clicked, this, &MeterPanel::pulseButton_Click);
+    connect(Command8, &QPushButton::clicked, this, &MeterPanel::Command8_Click);
+    connect(rangeButton, &QPushButton::clicked, this, &MeterPanel::rangeButton_Click);
+    connect(Command4, &QPushButton::clicked, this, &MeterPanel::Command4_Click);
+}
+
+QWidget *MeterPanel::buildRanges()
+{
+    auto *w = new QWidget;
+    auto *grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    Text1 = smallBox(QStringLiteral("Text1"), m_desc.voltageDesign);
+    Text2 = smallBox(QStringLiteral("Text2"), m_desc.currentDesign);
+    grid->addWidget(plainLabel(QStringLiteral("电压量程:")), 0, 0);
+    grid->addWidget(Text1, 0, 1);
+    grid->addWidget(plainLabel(QStringLiteral("V")), 0, 2);
+    grid->addWidget(plainLabel(QStringLiteral("电流量程:")), 0, 3);
+    grid->addWidget(Text2, 0, 4);
+    grid->addWidget(plainLabel(QStringLiteral("A")), 0, 5);
+    grid->addWidget(plainLabel(QStringLiteral("请在文本框中输入实际量程(量程值详见产品标签)")), 1, 0, 1, 6);
+    grid->setColumnStretch(6, 1);
+    return w;
+}
+
+QLineEdit *MeterPanel::valueBox(int index, const QString &label)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(QStringLiteral("Text3_%1").arg(index));
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("超标-00000.0000")) + 8);
+    auto *l = plainLabel(label);
+    l->setObjectName(QStringLiteral("LabText3_%1").arg(index));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Text3.insert(index, box);
+    Text3Label.insert(index, l);
+    return box;
+}
+
+QGroupBox *MeterPanel::buildSettings(bool delayBox)
+{
+    settingsFrame = new QGroupBox(QStringLiteral("设置"));
+    settingsFrame->setObjectName(QStringLiteral("FrameSettings"));
+    auto *v = new QVBoxLayout(settingsFrame);
+    auto *grid = new QGridLayout;
+    struct Field {
+        int box;
+        QString label, design;
+    };
+    QList<Field> fields = {{0, QStringLiteral("报警参数"), QStringLiteral("1")},
+                           {1, QStringLiteral("报警阀值1"), QStringLiteral("10")},
+                           {3, QStringLiteral("报警功能"), QStringLiteral("1")},
+                           {2, QStringLiteral("报警阀值2"), QStringLiteral("80")}};
+    if (!m_desc.hysteresisDesign.isEmpty())
+        fields << Field{5, m_desc.hysteresisLabel, m_desc.hysteresisDesign};
+    int at = 0;
+    for (const Field &f : fields) {
+        QLineEdit *box = smallBox(QStringLiteral("Text7_%1").arg(f.box), f.design);
+        Text7.insert(f.box, box);
+        grid->addWidget(plainLabel(f.label), at / 2, (at % 2) * 2);
+        grid->addWidget(box, at / 2, (at % 2) * 2 + 1);
+        ++at;
+    }
+    // The relay state box exists but is never shown; the poll still fills it.
+    QLineEdit *relay = smallBox(QStringLiteral("Text7_4"), QString());
+    relay->hide();
+    Text7.insert(4, relay);
+    grid->addWidget(relay, 10, 1);
+    const int row = (at + 1) / 2;
+    grid->addWidget(plainLabel(QStringLiteral("继电器状态：")), row, 0);
+    Txtmc = smallBox(QStringLiteral("Txtmc"), QStringLiteral("20"));
+    grid->addWidget(plainLabel(m_desc.pulseLabel), row, 2);
+    grid->addWidget(Txtmc, row, 3);
+    if (delayBox) {
+        // The delay is shown but no command writes it.
+        QLineEdit *delay = smallBox(QStringLiteral("Text7_6"), QStringLiteral("1"));
+        Text7.insert(6, delay);
+        auto *delaySet = button(QStringLiteral("CommandDelay"), QStringLiteral("延时设置"));
+        delaySet->setEnabled(false);
+        grid->addWidget(plainLabel(QStringLiteral("延时报警")), row + 1, 0);
+        grid->addWidget(delay, row + 1, 1);
+        grid->addWidget(delaySet, row + 1, 2);
+    }
+    grid->setColumnStretch(4, 1);
+    v->addLayout(grid);
+    for (const QString &note : m_desc.alarmNotes)
+        v->addWidget(plainLabel(note));
+    return settingsFrame;
+}
+
+double MeterPanel::V() const
+{
+    return numericValue(Text1->text());
+}
+
+double MeterPanel::I() const
+{
+    return numericValue(Text2->text());
+}
+
+// --- the poll ---
+
+void MeterPanel::Timer1_Timer()
+{
+    m_commands.tick([this] { pollTick(); });
+}
+
+Reply MeterPanel::readBlock(int start, int count)
+{
+    std::uint8_t a = 0;
+    if (!M1().address(&a))
+        return Reply{}; // no frame can be built: a failed read
+    return exchange(Exchange::exact(readHoldingFrame(a, std::uint16_t(start), std::uint16_t(count)),
+                                    5 + 2 * count, 300));
+}
+
+bool MeterPanel::tickInterrupted() const
+{
+    return closing() || debugMode();
+}
+
+void MeterPanel::readAlarmBlock()
+{
+    const Reply r = readBlock(kAlarmStart, m_desc.alarmRegisters);
+    if (!r.good() || closing())
+        return; // a failed read changes nothing and is not counted
+    const QList<QString> texts = alarmTexts(r.bytes, m_desc.alarmRegisters);
+    for (int i = 0; i < texts.size(); ++i)
+        if (QLineEdit *box = Text7.value(i))
+            box->setText(texts[i]);
+}
+
+void MeterPanel::servePulse()
+{
+    if (!tickInterrupted())
+        m_deferred.serve([this] { return tickInterrupted(); });
+}
+
+void MeterPanel::pulseButton_Click()
+{
+    m_deferred.request(m_pulse);
+}
+
+void MeterPanel::sendRelayPulse()
+{
+    QString refusal;
+    const auto word = pulseWord(Txtmc->text(), &refusal);
+    if (!word) {
+        showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
+        return;
+    }
+    std::uint8_t a = 0;
+    if (!M1().address(&a))
+        return;
+    const Reply r = exchange(Exchange::exact(writeSingleFrame(a, kPulseRegister, *word), 8, 500));
+    if (closing())
+        return;
+    setByteCount(int(r.bytes.size()));
+    if (r.good())
+        setDebugText(hexDump(r.bytes, DumpBlank::Before));
+}
+
+// --- commands ---
+
+void MeterPanel::runCommand(std::function<void()> command)
+{
+    m_commands.run(std::move(command));
+}
+
+void MeterPanel::Command8_Click()
+{
+    runCommand([this] { alarmWrite(); });
+}
+
+void MeterPanel::alarmWrite()
+{
+    // Every field is checked before anything is sent.
+    QList<std::uint16_t> values;
+    for (const AlarmField &f : alarmFields()) {
+        QString refusal;
+        const auto v = checkedRegisterValue(Text7.value(f.box)->text(), f.name, f.word ? 65535 : 255, &refusal);
+        if (!v) {
+            showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
+            return;
+        }
+        values << *v;
+    }
+    WriteOutcome refusal;
+    const auto a = selectedAddress(&refusal);
+    if (!a) {
+        reportWrite(refusal);
+        return;
+    }
+    if (!portOpenForCommand(*this))
+        return;
+    for (int k = 0; k < values.size(); ++k) {
+        const int reg = alarmFields().at(k).reg;
+        const Reply r = exchange(Exchange::exact(writeSingleFrame(*a, std::uint16_t(reg), values[k]), 8, 500));
+        if (closing())
+            return;
+        setByteCount(int(r.bytes.size()));
+        if (!r.good())
+            continue; // the next write follows all the same
+        const QString dump = hexDump(r.bytes, DumpBlank::Before);
+        if (k == 0)
+            setDebugText(dump);
+        else
+            appendDebug(dump);
+    }
+}
+
+void MeterPanel::rangeButton_Click()
+{
+    runCommand([this] {
+        if (!portOpenForCommand(*this))
+            return;
+        // Voltage and Current follow the boxes once the module confirmed them.
+        const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
+        write.perform(Text1->text(), Text2->text(), [this](const Exchange &ex) { return exchange(ex); });
+    });
+}
+
+void MeterPanel::Command4_Click()
+{
+    runCommand([this] {
+        if (!portOpenForCommand(*this)) {
+            // The clear opens a closed port afterwards; nothing went out.
+            Bus::instance().port().setPortOpen(true);
+            return;
+        }
+        runEnergyClear(*this, m_desc.energyClear);
+    });
+}
+
+void MeterPanel::closeEvent(QCloseEvent *event)
+{
+    m_deferred.dropAll();
+    PanelBase::closeEvent(event);
+}
+
+} // namespace xw::meter

@@ -1,0 +1,348 @@
+#include "panels/meter/singlephasepanel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "bus/crc16.h"
+#include "bus/module1.h"
+#include "panels/common/calkit.h"
+#include "panels/common/decoding.h"
+#include "panels/common/numbers.h"
+#include "panels/common/outofsight.h"
+#include "panels/meter/meterdecode.h"
+#include "panels/meter/meterwidgets.h"
+#include "platform/dialogs.h"
+
+namespace xw::meter {
+
+namespace {
+
+const QString kPollError = QStringLiteral("Error! 通讯错误 ");
+const QString kPhaseNotice = QStringLiteral(
+    "相位校准时需注意:电压电流信号必须输入满量程值,精度需控制在0.2级以内,否则会影响相位校准精度!"
+    "校准完成后产品测量的功率值与仪器输出的功率值误差不应超过0.3%!");
+
+} // namespace
+
+// The phase frame: address, 0xCE, 0x1A, 0x40, the CRC of those four bytes
+// (low byte first), the code, and twice the second trailer byte.
+QByteArray singlePhaseAdjustFrame(std::uint8_t address, std::uint8_t code)
+{
+    QByteArray f;
+    f.append(char(address));
+    f.append(char(0xCE));
+    f.append(char(0x1A));
+    f.append(char(0x40));
+    appendCrc(f);
+    const QByteArray trailer = calibrationTrailer();
+    f.append(char(code));
+    f.append(trailer.at(1));
+    f.append(trailer.at(1));
+    return f;
+}
+
+SinglePhasePanel::SinglePhasePanel(QWidget *parent) : MeterPanel(dqadi(), parent)
+{
+    outOfSight = new OutOfSight(this);
+    buildFront();
+    buildBehind();
+    buildBeyondEdge();
+
+    formLoad();
+    comi->setEnabled(false);
+    Comfzjz->setEnabled(false);
+    for (QGroupBox *f : {Fraline, Fravolt, Fraphase})
+        f->setEnabled(false);
+    Command7->setEnabled(false);
+    ComPhaseAngle->setEnabled(false);
+    Text1->setText(QString::number(std::uint16_t(M1().Voltage)));
+    Text2->setText(QString::number(std::uint16_t(M1().Current)));
+
+    outOfSight->fit();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void SinglePhasePanel::buildFront()
+{
+    auto *v = new QVBoxLayout(outOfSight->frontFrame());
+    auto *values = new QGridLayout;
+    const QStringList labels = {QStringLiteral("A相电压:"), QStringLiteral("A相电流:"), QStringLiteral("总有功:"),
+                                QStringLiteral("总无功:"),  QStringLiteral("功率因数:"), QStringLiteral("频率:"),
+                                QStringLiteral("+kWH:"),    QStringLiteral("+kVarH:"),  QStringLiteral("-kWH:"),
+                                QStringLiteral("-kVarH:"),  QStringLiteral("视在功率:"), QStringLiteral("谐波有功:"),
+                                QStringLiteral("基波有功:"), QStringLiteral("基波无功:")};
+    for (int i = 0; i < labels.size(); ++i) {
+        QLineEdit *box = valueBox(i, labels[i]);
+        const int row = i % 7, col = (i / 7) * 2;
+        values->addWidget(Text3Label.value(i), row, col);
+        values->addWidget(box, row, col + 1);
+    }
+    v->addLayout(values);
+    auto *units = new QHBoxLayout;
+    for (const QString &u : {QStringLiteral("单位：有功电量：kWH "), QStringLiteral("无功电量：Kvar/h"),
+                             QStringLiteral("功率：W"), QStringLiteral("频率：Hz")})
+        units->addWidget(plainLabel(u));
+    units->addStretch(1);
+    v->addLayout(units);
+    v->addWidget(buildRanges());
+    v->addWidget(buildSettings(false));
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {pulseButton, Command8, rangeButton, Command4})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
+    v->addWidget(switchGroup());
+    v->addStretch(1);
+}
+
+void SinglePhasePanel::buildBehind()
+{
+    // Behind the front frame: the debug frame with the counters and the phase
+    // buttons, the stopwatch, the calibration and code buttons.
+    comi = button(QStringLiteral("comi"), QStringLiteral("零点调试"));
+    Comfzjz = button(QStringLiteral("Comfzjz"), QStringLiteral("单路校正"));
+    ComPhaseAngle = button(QStringLiteral("ComPhaseAngle"), QStringLiteral("相位调试"));
+    Command7 = button(QStringLiteral("Command7"), QStringLiteral("置初始相位值"));
+    Check_Phase = new QCheckBox(QStringLiteral("相位手动"));
+    Check_Phase->setObjectName(QStringLiteral("Check_Phase"));
+    Com6C = button(QStringLiteral("Com6C"), QStringLiteral("I"));
+    Com75 = button(QStringLiteral("Com75"), QStringLiteral("U"));
+    connect(comi, &QPushButton::clicked, this, &SinglePhasePanel::comi_Click);
+    connect(Comfzjz, &QPushButton::clicked, this, &SinglePhasePanel::Comfzjz_Click);
+    connect(ComPhaseAngle, &QPushButton::clicked, this, &SinglePhasePanel::ComPhaseAngle_Click);
+    connect(Command7, &QPushButton::clicked, this, &SinglePhasePanel::Command7_Click);
+    connect(Com6C, &QPushButton::clicked, this, &SinglePhasePanel::Com6C_Click);
+    connect(Com75, &QPushButton::clicked, this, &SinglePhasePanel::Com75_Click);
+
+    auto *phase = new QHBoxLayout;
+    phase->addWidget(ComPhaseAngle);
+    phase->addWidget(Command7);
+    phase->addWidget(Check_Phase);
+    debugLayout()->addLayout(phase);
+
+    auto *calibration = new QGridLayout;
+    calibration->addWidget(comi, 0, 0);
+    calibration->addWidget(Comfzjz, 0, 1);
+    calibration->addWidget(Com6C, 1, 0);
+    calibration->addWidget(Com75, 1, 1);
+    // The other code buttons are shown disabled and nothing enables them.
+    const QList<QPair<QString, QString>> others = {{QStringLiteral("Com6F"), QStringLiteral("Ub")},
+                                                   {QStringLiteral("Com72"), QStringLiteral("Uc")},
+                                                   {QStringLiteral("Com78"), QStringLiteral("Ib")},
+                                                   {QStringLiteral("Com7B"), QStringLiteral("Ic")}};
+    int at = 4;
+    for (const auto &o : others) {
+        QPushButton *b = button(o.first, o.second);
+        b->setEnabled(false);
+        calibration->addWidget(b, at / 2, at % 2);
+        ++at;
+    }
+    // FraOrder is drawn around the code buttons but does not hold them.
+    FraOrder = new QGroupBox(QStringLiteral("单路校准命令"));
+    FraOrder->setObjectName(QStringLiteral("FraOrder"));
+
+    auto *behind = new QVBoxLayout(outOfSight->behindFrame());
+    behind->addWidget(stopwatchGroup());
+    behind->addWidget(debugGroup());
+    behind->addLayout(calibration);
+    behind->addWidget(FraOrder);
+}
+
+void SinglePhasePanel::buildBeyondEdge()
+{
+    checkoutsendtxt = new QLineEdit(QStringLiteral("6C"));
+    checkoutsendtxt->setObjectName(QStringLiteral("checkoutsendtxt"));
+    Com40 = button(QStringLiteral("Com40"), QStringLiteral("400000"));
+    ComN = button(QStringLiteral("ComN"), QStringLiteral("相位"));
+    ComN->setToolTip(QStringLiteral("N型产品相位调试标准数"));
+    CheAutodata = new QCheckBox(QStringLiteral("执行自动检验数据"));
+    CheAutodata->setObjectName(QStringLiteral("CheAutodata"));
+    connect(Com40, &QPushButton::clicked, this, &SinglePhasePanel::Com40_Click);
+    connect(ComN, &QPushButton::clicked, this, &SinglePhasePanel::ComN_Click);
+    connect(CheAutodata, &QCheckBox::toggled, this, &SinglePhasePanel::CheAutodata_Click);
+    Fraline = pointFrame(QStringLiteral("Fraline"), QStringLiteral("电流线性点"), pointList(QStringLiteral("ComCurren")));
+    Fravolt = pointFrame(QStringLiteral("Fravolt"), QStringLiteral("电压线性点"), pointList(QStringLiteral("ComVolt")));
+    Fraphase = pointFrame(QStringLiteral("Fraphase"), QStringLiteral("相位角测试点"), pointList(QStringLiteral("Comphase")));
+
+    auto *edge = new QVBoxLayout(outOfSight->beyondEdge());
+    edge->addWidget(plainLabel(QStringLiteral("调试命令发送框:")));
+    edge->addWidget(checkoutsendtxt);
+    edge->addWidget(Com40);
+    edge->addWidget(ComN);
+    edge->addWidget(Command2); // "清空显示"
+    edge->addWidget(CheAutodata);
+    edge->addWidget(plainLabel(QStringLiteral(" 线性测试为自动跟踪")));
+    for (QGroupBox *f : {Fraline, Fravolt, Fraphase})
+        edge->addWidget(f);
+}
+
+// --- modes ---
+
+void SinglePhasePanel::setModeControls(bool debug)
+{
+    comi->setEnabled(debug);
+    Command7->setEnabled(debug);
+    Command8->setEnabled(debug);
+    FraOrder->setEnabled(debug);
+    CheAutodata->setEnabled(!debug);
+    if (!debug) {
+        Comfzjz->setEnabled(false);
+        ComPhaseAngle->setEnabled(false);
+    }
+}
+
+bool SinglePhasePanel::autoCheckTicked() const
+{
+    return CheAutodata->isChecked();
+}
+
+void SinglePhasePanel::CheAutodata_Click()
+{
+    const bool on = CheAutodata->isChecked();
+    for (QGroupBox *f : {Fraline, Fravolt, Fraphase})
+        f->setEnabled(on);
+}
+
+// --- poll ---
+
+void SinglePhasePanel::pollTick()
+{
+    const Reply r = readBlock(0, 0x16);
+    if (closing())
+        return;
+    // Only a good reply replaces the kept bytes; the energies are recomputed
+    // from them at every tick with the ranges as they are now.
+    if (r.good())
+        m_kept = r.bytes.mid(3, 44);
+    if (!m_kept.isEmpty()) {
+        const QMap<int, QString> energies = singlePhaseEnergies(m_kept, V(), I());
+        for (auto it = energies.cbegin(); it != energies.cend(); ++it)
+            Text3.value(it.key())->setText(it.value());
+    }
+    if (r.good()) {
+        const QMap<int, QString> texts = singlePhaseTexts(r.bytes, V(), I());
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            Text3.value(it.key())->setText(it.value());
+    } else {
+        setDebugText(kPollError);
+        increment(LabErr);
+    }
+    increment(Label16);
+    if (tickInterrupted())
+        return;
+    readAlarmBlock();
+    servePulse();
+}
+
+// --- code buttons ---
+
+void SinglePhasePanel::typeCode(const QString &code)
+{
+    if (!debugMode())
+        return;
+    checkoutsendtxt->setText(code);
+    Comfzjz->setEnabled(true);
+    ComPhaseAngle->setEnabled(false);
+}
+
+void SinglePhasePanel::Com6C_Click()
+{
+    typeCode(QStringLiteral("6C"));
+}
+
+void SinglePhasePanel::Com75_Click()
+{
+    typeCode(QStringLiteral("75"));
+}
+
+void SinglePhasePanel::Com40_Click()
+{
+    if (checkoutsendtxt->text().size() == 2) {
+        checkoutsendtxt->setText(checkoutsendtxt->text() + QStringLiteral("4000"));
+        return;
+    }
+    showMessage(QStringLiteral("文本框中字符有错或已经输入“4000”！"), QStringLiteral("输入提示！"),
+                Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
+}
+
+void SinglePhasePanel::ComN_Click()
+{
+    if (!debugMode())
+        return;
+    Comfzjz->setEnabled(false);
+    ComPhaseAngle->setEnabled(true);
+    setDebugText(kPhaseNotice);
+}
+
+// --- calibration commands ---
+
+void SinglePhasePanel::comi_Click()
+{
+    runCommand([this] {
+        std::uint8_t a = 0;
+        if (!M1().address(&a) || !portOpenForCommand(*this))
+            return;
+        CalibrationCommand c;
+        c.frame = zeroCalibrateFrame(a);
+        c.echo = QStringLiteral(" 10 0A 30 =>"); // the command byte 0x0A in decimal
+        c.expected = 16;
+        c.timeoutMs = 10000;
+        c.side = BlankSide::After;
+        c.minBytes = 1;
+        runCalibration(*this, c);
+    });
+}
+
+void SinglePhasePanel::sendPhase(std::uint8_t code, bool replace)
+{
+    std::uint8_t a = 0;
+    if (!M1().address(&a) || !portOpenForCommand(*this))
+        return;
+    CalibrationCommand c;
+    c.frame = singlePhaseAdjustFrame(a, code);
+    c.expected = 8;
+    c.timeoutMs = 500;
+    c.side = BlankSide::After;
+    c.minBytes = 1;
+    c.replaceWithDump = replace;
+    runCalibration(*this, c);
+}
+
+void SinglePhasePanel::ComPhaseAngle_Click()
+{
+    runCommand([this] {
+        if (const auto code = phaseCode())
+            sendPhase(*code, true);
+    });
+}
+
+void SinglePhasePanel::Command7_Click()
+{
+    runCommand([this] { sendPhase(24, false); });
+}
+
+void SinglePhasePanel::Comfzjz_Click()
+{
+    runCommand([this] { gainCalibrate(); });
+}
+
+std::optional<std::uint8_t> SinglePhasePanel::phaseCode()
+{
+    return std::nullopt;
+}
+
+void SinglePhasePanel::gainCalibrate()
+{
+}
+
+} // namespace xw::meter

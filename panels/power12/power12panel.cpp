@@ -1,0 +1,519 @@
+#include "panels/power12/power12panel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "bus/frame.h"
+#include "bus/module1.h"
+#include "panels/common/calkit.h"
+#include "panels/common/modulereset.h"
+#include "panels/common/numbers.h"
+#include "panels/common/rangeswitch.h"
+#include "panels/common/relaytoggle.h"
+
+namespace xw::power12 {
+
+namespace {
+
+// A new control whose objectName is its member name.
+template <typename W>
+W *named(W *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+// The calibration controls every panel of the template shows, in their grid
+// order, with their design captions.
+const QList<NamedCaption> &calibrationButtons()
+{
+    static const QList<NamedCaption> list = {
+        {QStringLiteral("comi"), QStringLiteral("零点调试1")},
+        {QStringLiteral("Comv"), QStringLiteral("零点调试2")},
+        {QStringLiteral("comzbzj"), QStringLiteral("额定值校正1")},
+        {QStringLiteral("Command10"), QStringLiteral("额定值校正2")},
+        {QStringLiteral("Comfzjz"), QStringLiteral("单路校正")},
+        {QStringLiteral("Command7"), QStringLiteral("置初始相位值")},
+        {QStringLiteral("ComPhaseAngle"), QStringLiteral("相位调试")},
+    };
+    return list;
+}
+
+QComboBox *pointList(const QString &name, const QStringList &items, int current)
+{
+    auto *combo = named(new QComboBox, name);
+    combo->addItems(items);
+    combo->setCurrentIndex(items.isEmpty() ? -1 : current);
+    return combo;
+}
+
+} // namespace
+
+Power12Panel::Power12Panel(const Power12Description &description, Load load, QWidget *parent)
+    : PanelBase(description.panel, parent), m_desc(description)
+{
+    setWindowTitle(m_desc.caption);
+    m_data.resize(m_desc.blocks.size());
+
+    auto *main = new QHBoxLayout(this);
+    m_valueColumn = new QVBoxLayout;
+    main->addLayout(m_valueColumn, 1);
+
+    LabHint = named(new QLabel(m_desc.hint), QStringLiteral("LabHint"));
+    LabHint->setVisible(!m_desc.hint.isEmpty());
+    m_valueColumn->addWidget(LabHint);
+    buildValues();
+    buildRanges();
+    buildCommands();
+    buildLists();
+    buildDebugFrame();
+    m_valueColumn->addStretch(1);
+    main->addWidget(commonsColumn());
+
+    if (load == Load::Now)
+        finishLoad();
+}
+
+Power12Panel::~Power12Panel() = default;
+
+void Power12Panel::buildValues()
+{
+    FraValues = named(new QGroupBox(m_desc.valueFrameTitle), QStringLiteral("FraValues"));
+    auto *grid = new QGridLayout(FraValues);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    const int rows = qMax(1, m_desc.rowsPerColumn);
+    int row = 0, col = 0;
+    bool first = true;
+    for (const Box &b : m_desc.boxes) {
+        if (!first && (row >= rows || m_desc.columnBreaks.contains(b.index))) {
+            row = 0;
+            col += 2;
+        }
+        first = false;
+        auto *label = named(new QLabel(b.label), QStringLiteral("LabText3_%1").arg(b.index));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *box = named(new QLineEdit(b.initial), QStringLiteral("Text3_%1").arg(b.index));
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        grid->addWidget(label, row, col);
+        grid->addWidget(box, row, col + 1);
+        Text3.insert(b.index, box);
+        Text3Label.insert(b.index, label);
+        ++row;
+    }
+    m_valueColumn->addWidget(FraValues);
+}
+
+void Power12Panel::buildRanges()
+{
+    auto *row = new QHBoxLayout;
+    Text1 = named(new QLineEdit(m_desc.voltageText), QStringLiteral("Text1"));
+    Text2 = named(new QLineEdit(m_desc.currentText), QStringLiteral("Text2"));
+    for (QLineEdit *e : {Text1, Text2})
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
+    row->addWidget(new QLabel(QStringLiteral("电压量程:")));
+    row->addWidget(Text1);
+    row->addWidget(new QLabel(QStringLiteral("V")));
+    row->addWidget(new QLabel(QStringLiteral("电流量程:")));
+    row->addWidget(Text2);
+    row->addWidget(new QLabel(QStringLiteral("A")));
+    for (int i = 0; i < m_desc.unitLabels.size(); ++i)
+        row->addWidget(named(new QLabel(m_desc.unitLabels[i]), QStringLiteral("LabUnit%1").arg(i)));
+    row->addStretch(1);
+    m_valueColumn->addLayout(row);
+}
+
+void Power12Panel::buildCommands()
+{
+    m_commandRow = new QHBoxLayout;
+    if (m_desc.energyClear) {
+        Command4 = named(new QPushButton(QStringLiteral("电量清零")), QStringLiteral("Command4"));
+        connect(Command4, &QPushButton::clicked, this, &Power12Panel::Command4_Click);
+        m_commandRow->addWidget(Command4);
+    }
+    if (m_desc.hideDebugButton || m_desc.rangeSwitch != RangeSwitchMode::None) {
+        Command5 = named(new QPushButton(m_desc.hideDebugButton ? QStringLiteral("隐藏调试窗口")
+                                                                : QStringLiteral("量程切换")),
+                         QStringLiteral("Command5"));
+        connect(Command5, &QPushButton::clicked, this, &Power12Panel::Command5_Click);
+        m_commandRow->addWidget(Command5);
+        if (m_desc.rangeSwitch != RangeSwitchMode::None) {
+            Text7 = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("Text7"));
+            Text7->setMaximumWidth(Text7->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+            m_commandRow->addWidget(Text7);
+            if (m_desc.rangeSwitch == RangeSwitchMode::Live)
+                m_rangeSwitch = std::make_unique<RangeSwitch>(*this, Text7, Text2);
+            else
+                Command5->setEnabled(false);
+        }
+    }
+    if (m_desc.resetButton) {
+        Command8 = named(new QPushButton(QStringLiteral("复位")), QStringLiteral("Command8"));
+        connect(Command8, &QPushButton::clicked, this, &Power12Panel::Command8_Click);
+        m_commandRow->addWidget(Command8);
+    } else if (m_desc.relays != Relays::None) {
+        Command8 = named(new QPushButton(relayCaption(1, true)), QStringLiteral("Command8"));
+        Command11 = named(new QPushButton(relayCaption(2, true)), QStringLiteral("Command11"));
+        m_commandRow->addWidget(Command8);
+        m_commandRow->addWidget(Command11);
+        if (m_desc.relays == Relays::Toggle)
+            m_relays = std::make_unique<RelayToggle>(*this, Command8, Command11);
+    }
+    m_commandRow->addStretch(1);
+    m_valueColumn->addLayout(m_commandRow);
+}
+
+void Power12Panel::buildLists()
+{
+    if (m_desc.lists == Lists::None && !m_desc.autoDataCheck)
+        return;
+    auto *row = new QHBoxLayout;
+    if (m_desc.autoDataCheck) {
+        CheAutodata = named(new QCheckBox(QStringLiteral("执行自动检验数据")), QStringLiteral("CheAutodata"));
+        connect(CheAutodata, &QCheckBox::clicked, this, &Power12Panel::CheAutodata_Click);
+        row->addWidget(CheAutodata);
+    }
+    const bool full = m_desc.lists != Lists::NoPhase;
+    auto frame = [&](const QString &name, const QString &title, QComboBox *combo, bool percent) {
+        auto *f = named(new QGroupBox(title), name);
+        auto *h = new QHBoxLayout(f);
+        h->addWidget(combo);
+        if (percent)
+            h->addWidget(new QLabel(QStringLiteral("%")));
+        f->setEnabled(false);
+        row->addWidget(f);
+        return f;
+    };
+    ComCurren = pointList(QStringLiteral("ComCurren"),
+                          full ? QStringList{"100", "70", "50", "20", "10", "5   ", "0"} : QStringList{}, 6);
+    Fraline = frame(QStringLiteral("Fraline"), QStringLiteral("电流线性点"), ComCurren, true);
+    if (full) {
+        Comphase = pointList(QStringLiteral("Comphase"), {"0 ", "30", "45", "60", "135", "225", "315"}, 0);
+        Fraphase = frame(QStringLiteral("Fraphase"), QStringLiteral("相位角测试点"), Comphase, false);
+    }
+    ComVolt = pointList(QStringLiteral("ComVolt"), full ? QStringList{"100", "50", "20", "0 "} : QStringList{}, 3);
+    Fravolt = frame(QStringLiteral("Fravolt"), QStringLiteral("电压线性点"), ComVolt, true);
+    if (m_desc.autoDataCheck) {
+        Label7 = named(new QLabel(QStringLiteral(" 线性测试为自动跟踪")), QStringLiteral("Label7"));
+        row->addWidget(Label7);
+    }
+    row->addStretch(1);
+    m_valueColumn->addLayout(row);
+    if (m_desc.autoDataCheck) {
+        Text5 = named(new QPlainTextEdit, QStringLiteral("Text5"));
+        Text5->setReadOnly(true);
+        Text5->setMaximumHeight(Text5->fontMetrics().lineSpacing() * 4 + 12);
+        Text5->hide(); // the check shows it
+        m_valueColumn->addWidget(Text5);
+    }
+}
+
+void Power12Panel::buildDebugFrame()
+{
+    checkoutsendtxt = named(new QLineEdit(m_desc.entryText), QStringLiteral("checkoutsendtxt"));
+    Txt_Phase = named(new QLineEdit(m_desc.phaseText), QStringLiteral("Txt_Phase"));
+    for (QLineEdit *e : {checkoutsendtxt, Txt_Phase})
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+    Check_Phase = named(new QCheckBox(QStringLiteral("相位手动")), QStringLiteral("Check_Phase"));
+
+    auto *entry = new QGridLayout;
+    entry->addWidget(new QLabel(QStringLiteral("调试命令发送框:")), 0, 0);
+    entry->addWidget(checkoutsendtxt, 0, 1);
+    entry->addWidget(new QLabel(QStringLiteral("置初始相位值")), 1, 0);
+    entry->addWidget(Txt_Phase, 1, 1);
+    entry->addWidget(Check_Phase, 1, 2);
+    entry->setColumnStretch(3, 1);
+
+    auto *buttons = new QGridLayout;
+    int i = 0;
+    QList<NamedCaption> all = calibrationButtons();
+    all += m_desc.extraCalibrationButtons;
+    for (const NamedCaption &c : all) {
+        auto *b = named(new QPushButton(c.caption), c.name);
+        b->setEnabled(false);
+        buttons->addWidget(b, i / 2, i % 2);
+        m_extraButtons.insert(c.name, b);
+        ++i;
+    }
+    comi = m_extraButtons.value(QStringLiteral("comi"));
+    Comv = m_extraButtons.value(QStringLiteral("Comv"));
+    comzbzj = m_extraButtons.value(QStringLiteral("comzbzj"));
+    Command10 = m_extraButtons.value(QStringLiteral("Command10"));
+    Comfzjz = m_extraButtons.value(QStringLiteral("Comfzjz"));
+    Command7 = m_extraButtons.value(QStringLiteral("Command7"));
+    ComPhaseAngle = m_extraButtons.value(QStringLiteral("ComPhaseAngle"));
+
+    QVBoxLayout *debug = debugLayout();
+    debug->insertLayout(0, entry);
+    debug->insertLayout(1, buttons);
+    auto *picture = named(new QFrame, QStringLiteral("Picture1"));
+    picture->setFrameShape(QFrame::Box);
+    picture->setMinimumHeight(8);
+    debug->insertWidget(2, picture);
+
+    // The channel buttons.
+    if (m_desc.channelLayout) {
+        channelSelector = new ChannelSelector(*m_desc.channelLayout, checkoutsendtxt, this);
+        FraOrder = channelSelector->frame();
+    } else {
+        FraOrder = named(new QGroupBox(QStringLiteral("单路校准命令")), QStringLiteral("FraOrder"));
+        auto *grid = new QGridLayout(FraOrder);
+        int n = 0;
+        for (const ChannelButton &c : m_desc.inertChannels) {
+            grid->addWidget(named(new QPushButton(c.caption), c.name), n / 6, n % 6);
+            ++n;
+        }
+    }
+    FraOrder->setEnabled(false);
+    if (m_desc.channelTooltips) {
+        for (int n = 1; n <= 12; ++n) {
+            const QString phase = n == 1 ? QStringLiteral("A") : n == 2 ? QStringLiteral("B") : QStringLiteral("C");
+            if (auto *b = FraOrder->findChild<QPushButton *>(QStringLiteral("ComI%1").arg(n)))
+                b->setToolTip(phase + QStringLiteral("相电流命令"));
+            if (auto *b = FraOrder->findChild<QPushButton *>(QStringLiteral("ComV%1").arg(n)))
+                b->setToolTip(phase + QStringLiteral("相电压命令"));
+        }
+    }
+
+    m_debugArea = new QWidget;
+    m_debugArea->setObjectName(QStringLiteral("debugArea"));
+    auto *h = new QHBoxLayout(m_debugArea);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(FraOrder);
+    h->addWidget(debugGroup(), 1);
+    if (m_desc.debugPlacement == DebugPlacement::Greyed)
+        debugGroup()->setEnabled(false);
+    if (m_desc.debugPlacement == DebugPlacement::BeyondEdge)
+        m_debugArea->setParent(this); // placed below the window's edge by finishLoad()
+    else
+        m_valueColumn->addWidget(m_debugArea);
+
+    // Captions that differ from the design texts.
+    for (auto it = m_desc.captions.cbegin(); it != m_desc.captions.cend(); ++it) {
+        if (auto *b = findChild<QAbstractButton *>(it.key()))
+            b->setText(it.value());
+    }
+}
+
+void Power12Panel::finishLoad()
+{
+    formLoad(); // read mode: the poll and the stopwatch run
+    if (m_desc.rangesFromModule) {
+        Text1->setText(QString::number(M1().Voltage));
+        Text2->setText(QString::number(M1().Current));
+    }
+    adjustSize();
+    if (m_desc.debugPlacement == DebugPlacement::BeyondEdge) {
+        // Out of sight below the lower edge, still in the tab order.
+        m_debugArea->resize(m_debugArea->sizeHint());
+        m_debugArea->move(0, height());
+        m_debugArea->show();
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QWidget *Power12Panel::control(const QString &name) const
+{
+    if (name == QLatin1String("FraOrder"))
+        return FraOrder;
+    return m_extraButtons.value(name);
+}
+
+void Power12Panel::setModeControls(bool debug)
+{
+    for (auto it = m_extraButtons.cbegin(); it != m_extraButtons.cend(); ++it)
+        it.value()->setEnabled(debug && m_desc.debugEnables.contains(it.key()));
+    FraOrder->setEnabled(debug && m_desc.debugEnables.contains(QStringLiteral("FraOrder")));
+    if (CheAutodata)
+        CheAutodata->setEnabled(!debug);
+}
+
+bool Power12Panel::autoCheckTicked() const
+{
+    return CheAutodata && CheAutodata->isChecked();
+}
+
+void Power12Panel::CheAutodata_Click()
+{
+    const bool on = autoCheckTicked();
+    for (QGroupBox *f : {Fraline, Fraphase, Fravolt})
+        if (f)
+            f->setEnabled(on);
+}
+
+// --- exclusivity ---
+
+void Power12Panel::runExclusive(const std::function<void()> &command)
+{
+    if (m_busy) {
+        m_waiting.append(command);
+        return;
+    }
+    QPointer<Power12Panel> guard(this);
+    m_busy = true;
+    command();
+    while (guard && !closing() && !m_waiting.isEmpty())
+        m_waiting.takeFirst()();
+    if (guard) {
+        m_waiting.clear();
+        m_busy = false;
+    }
+}
+
+// --- the poll ---
+
+void Power12Panel::Timer1_Timer()
+{
+    // A tick that falls due while a command of this panel runs is skipped.
+    if (m_busy)
+        return;
+    runExclusive([this] { pollTick(); });
+}
+
+void Power12Panel::showValue(const Value &value, const ValueText &text)
+{
+    QLineEdit *box = Text3.value(value.box);
+    if (!box)
+        return;
+    box->setText(text.text);
+    if (text.setsBlack) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, Qt::black);
+        box->setPalette(p);
+    }
+}
+
+void Power12Panel::writeBlock(int index, bool energies, bool others)
+{
+    const Block &block = m_desc.blocks.at(index);
+    const QByteArray &data = m_data.at(index);
+    if (data.isEmpty())
+        return; // nothing is decoded from bytes that never came
+    const QString model = M1().ModelCode;
+    for (const Value &v : block.values) {
+        if (isEnergy(v) ? !energies : !others)
+            continue;
+        if (!v.model.isEmpty() && v.model != model)
+            continue;
+        // The range boxes are read afresh for every value.
+        if (const auto text = decodeValue(v, block, data, numericValue(Text1->text()), numericValue(Text2->text())))
+            showValue(v, *text);
+    }
+}
+
+void Power12Panel::pollTick()
+{
+    if (m_desc.clearsDebugBoxEachTick)
+        setDebugText(QString());
+    if (Text5)
+        Text5->clear();
+    std::uint8_t address = 0;
+    const bool haveAddress = M1().address(&address);
+    for (int i = 0; i < m_desc.blocks.size(); ++i) {
+        const Block &block = m_desc.blocks.at(i);
+        if (block.pauseBeforeMs > 0 && !livePause(block.pauseBeforeMs))
+            return;
+        // Debug mode selected during the tick: no further read.
+        if (debugMode())
+            return;
+        Reply reply;
+        if (haveAddress) {
+            const QByteArray request = readHoldingFrame(address, block.start, block.count);
+            reply = exchange(Exchange::exact(request, block.expectedBytes(), block.timeoutMs));
+            if (reply.status == ReplyStatus::Cancelled || closing())
+                return;
+        }
+        // Only a good reply of the block (exact length, checked) is stored.
+        const bool good = reply.good();
+        if (good)
+            m_data[i] = reply.bytes.mid(3, 2 * block.count);
+        if (m_desc.energiesEveryTick)
+            writeBlock(i, true, false); // the range boxes as they are now
+        if (!good) {
+            setDebugText(pollErrorText);
+            increment(LabErr);
+            continue;
+        }
+        const bool energies = !m_desc.energiesEveryTick;
+        if (i == 0 && m_desc.autoCheck && autoCheckTicked()) {
+            writeBlock(i, energies, false);
+            m_desc.autoCheck(*this, m_data.at(i));
+            if (closing())
+                return;
+        } else {
+            writeBlock(i, energies, true);
+        }
+        switch (block.counter) {
+        case GoodCounter::LabTX:
+            increment(LabTX);
+            break;
+        case GoodCounter::Labtx1:
+            increment(Labtx1);
+            break;
+        case GoodCounter::None:
+            break;
+        }
+    }
+    if (!closing())
+        serveRequests();
+}
+
+void Power12Panel::serveRequests()
+{
+    if (m_relays)
+        m_relays->serve();
+}
+
+// --- commands ---
+
+void Power12Panel::Command4_Click()
+{
+    if (!m_desc.energyClear)
+        return;
+    const EnergyClearVariant variant = *m_desc.energyClear;
+    runExclusive([this, variant] { runEnergyClear(*this, variant); });
+}
+
+void Power12Panel::Command5_Click()
+{
+    if (m_desc.hideDebugButton) {
+        hideDebugArea();
+        return;
+    }
+    if (m_rangeSwitch)
+        runExclusive([this] { m_rangeSwitch->click(); });
+}
+
+void Power12Panel::hideDebugArea()
+{
+    // Hides and shows this panel's own debug area; nothing is sent.
+    if (Command5->text() == QStringLiteral("隐藏调试窗口")) {
+        Command5->setText(QStringLiteral("打开调试窗口"));
+        m_debugArea->hide();
+    } else {
+        m_debugArea->show();
+        Command5->setText(QStringLiteral("隐藏调试窗口"));
+    }
+    adjustSize();
+}
+
+void Power12Panel::Command8_Click()
+{
+    if (m_desc.resetButton)
+        runExclusive([this] { runModuleReset(*this); });
+}
+
+} // namespace xw::power12
