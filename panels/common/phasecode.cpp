@@ -1,9 +1,7 @@
 #include "panels/common/phasecode.h"
 
-#include <QEventLoop>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include "bus/crc16.h"
 #include "bus/module1.h"
@@ -145,28 +143,6 @@ QString skippedPhaseChannelText(const SkippedPhaseChannel &skipped)
         .arg(skipped.wireValue);
 }
 
-bool livePause(PanelBase &panel, int ms)
-{
-    QPointer<PanelBase> guard(&panel);
-    if (ms > 0 && !panel.closing()) {
-        QEventLoop loop;
-        QTimer done;
-        done.setSingleShot(true);
-        QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
-        // A closed panel ends the pause early.
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (!guard || guard->closing())
-                loop.quit();
-        });
-        done.start(ms);
-        watch.start();
-        loop.exec();
-    }
-    return guard && !guard->closing();
-}
-
 AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup &setup,
                                      const QString &windowChannelText)
 {
@@ -193,8 +169,7 @@ AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup 
     // The poll stays off for the whole pass, so no tick reads between two
     // phase commands; it is put back as it was found.
     const auto alive = panel.holdWhileRunning();
-    const bool wasPolling = panel.Timer1->isEnabled();
-    panel.Timer1->setEnabled(false);
+    PollPause hold(panel);
 
     result.outcome = AutoPhasePassResult::Completed;
     bool lastAnswered = false;
@@ -231,7 +206,7 @@ AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup 
             result.answered.append(k);
             lastAnswered = true;
         }
-        if (k < setup.channels && !livePause(panel, setup.pauseMs)) {
+        if (k < setup.channels && !panel.livePause(setup.pauseMs)) {
             result.outcome = AutoPhasePassResult::Interrupted;
             break;
         }
@@ -244,7 +219,7 @@ AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup 
     // The last channel skipped: the end of the pass is still told.
     if (!result.skipped.isEmpty() && result.skipped.last().channel == setup.channels && !lastAnswered)
         panel.appendDebug(kPhasePassDoneText);
-    panel.Timer1->setEnabled(wasPolling);
+    hold.resume();
 
     if (!result.skipped.isEmpty()) {
         QStringList lines;

@@ -9,7 +9,7 @@ bool refuseOnClosedPort(PanelBase &panel)
 {
     if (Bus::instance().port().portOpen())
         return false;
-    panel.setDebugText(kPortClosedText);
+    panel.setDebugText(PanelBase::portClosedText);
     return true;
 }
 

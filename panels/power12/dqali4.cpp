@@ -28,8 +28,6 @@ namespace xw {
 
 namespace {
 
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
-
 QLabel *plainLabel(const QString &text)
 {
     auto *l = new QLabel(text);
@@ -236,7 +234,7 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         }
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
     // Settings mode chosen during the first read: no further read.
@@ -256,7 +254,7 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         }
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
     done();
@@ -274,8 +272,7 @@ void DcMeter4Panel::Command8_Click()
         return;
     }
     const auto reopen = [this] {
-        if (!Bus::instance().port().portOpen())
-            Bus::instance().port().setPortOpen(true);
+        reopenPortIfClosed();
         followPort();
     };
     if (refuseOnClosedPort(*this)) {
@@ -285,17 +282,14 @@ void DcMeter4Panel::Command8_Click()
 
     // The poll is held around the write and put back as it was found.
     QPointer<DcMeter4Panel> guard(this);
-    const bool wasPolling = Timer1->isEnabled();
-    const bool wasDebug = debugMode();
-    Timer1->setEnabled(false);
+    PollPause hold(*this);
     const WriteOutcome outcome = write.send(*values, [this](const Exchange &ex) { return exchange(ex); });
     if (!guard || closing())
         return;
     setByteCount(int(outcome.reply.bytes.size()));
     write.report(outcome, Label4);
     setDebugText(QString());
-    if (debugMode() == wasDebug)
-        Timer1->setEnabled(wasPolling);
+    hold.resume();
     reopen();
 }
 
@@ -303,12 +297,8 @@ void DcMeter4Panel::Command4_Click()
 {
     if (inExchange())
         return;
-    if (refuseOnClosedPort(*this)) {
-        // The energy clear opens the port after its exchange; nothing went out.
-        Bus::instance().port().setPortOpen(true);
-        followPort();
-        return;
-    }
+    // On a closed port nothing is sent and the debug box says so; the port
+    // is opened afterwards either way.
     runEnergyClear(*this, EnergyClearVariant::C);
     followPort();
 }

@@ -35,6 +35,10 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
         return ValueText{numberText(scaled(unsignedWord(byte(0), byte(1)))), true};
     case Kind::Whole:
         return ValueText{numberText(scaled(byte(0) * 256 + byte(1))), true};
+    case Kind::WholePlain:
+        return ValueText{numberText(scaled(byte(0) * 256 + byte(1))), false};
+    case Kind::WholeFixed:
+        return ValueText{fixed(scaled(byte(0) * 256 + byte(1)), value.decimals), false};
     case Kind::Signed: {
         const SignedValue s = signedWord(byte(0), byte(1));
         return ValueText{s.sign + fixed(scaled(s.magnitude), value.decimals), !s.negative()};
@@ -47,9 +51,7 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
     return std::nullopt;
 }
 
-namespace {
-
-QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep = 1)
+QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep)
 {
     QList<Value> out;
     for (int i = 0; i < n; ++i)
@@ -65,14 +67,15 @@ QList<Box> labelled(int firstBox, const QStringList &labels)
     return out;
 }
 
-// "P1:" .. "Pn:" style labels.
-QStringList numbered(const QString &prefix, int from, int to, const QString &suffix = QStringLiteral(":"))
+QStringList numbered(const QString &prefix, int from, int to, const QString &suffix)
 {
     QStringList out;
     for (int i = from; i <= to; ++i)
         out.append(prefix + QString::number(i) + suffix);
     return out;
 }
+
+namespace {
 
 // "PA1", "PB1", "PC1", "PA2" ... "PC4": phase by phase within each loop.
 QStringList perPhase(const QString &prefix, const QString &suffix = QString())

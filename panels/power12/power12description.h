@@ -50,6 +50,8 @@ enum class Kind {
     Unsigned,      // top bit cleared (hextobyte), scaled, plain number text; sets black
     Whole,         // the whole word, top bit kept, scaled, plain number text; sets black
     Signed,        // two's complement as sign and magnitude, scaled, "+0.0000"; "+" sets black
+    WholePlain,    // the whole word, scaled, plain number text; colour left alone
+    WholeFixed,    // the whole word, scaled, `decimals` decimals, no sign; colour left alone
     Energy,        // two registers, high first, bit 31 cleared, scaled, "0.0000"
     PhaseSequence, // "正序" for 1, "错序" for 2, "无信号" otherwise (top bit cleared)
 };
@@ -118,6 +120,7 @@ enum class Lists {
     None,
     Full,       // Fraline, Fravolt, Fraphase with their points
     NoPhase,    // Fraline and Fravolt with empty lists, no Fraphase
+    Empty,      // all three frames, their lists empty
 };
 enum class DebugPlacement { Shown, Greyed, BeyondEdge };
 
@@ -159,6 +162,7 @@ struct Power12Description {
 
     // Test points and the automatic data check.
     Lists lists = Lists::Full;
+    bool preselectPoints = true; // the load selects the "0" points of full lists
     bool autoDataCheck = false; // CheAutodata, Text5, Label7
     AutoCheck autoCheck;
 
@@ -192,6 +196,17 @@ inline bool isEnergy(const Value &v) { return v.kind == Kind::Energy; }
 
 // The phase-sequence words.
 QString phaseSequenceText(std::uint16_t code);
+
+// ---------------------------------------------------------------------------
+// Description helpers (also for the descriptions of other files).
+
+// n values of one kind: registers firstReg, firstReg + regStep, ... into boxes
+// firstBox, firstBox + 1, ...
+QList<Value> run(int firstReg, int firstBox, int n, Kind kind, Scale scale, int regStep = 1);
+// Boxes firstBox, firstBox + 1, ... with these labels.
+QList<Box> labelled(int firstBox, const QStringList &labels);
+// "P1:" .. "Pn:" style labels.
+QStringList numbered(const QString &prefix, int from, int to, const QString &suffix = QStringLiteral(":"));
 
 // ---------------------------------------------------------------------------
 // The panels of this issue.

@@ -185,7 +185,9 @@ void Power12Panel::buildLists()
         connect(CheAutodata, &QCheckBox::clicked, this, &Power12Panel::CheAutodata_Click);
         row->addWidget(CheAutodata);
     }
-    const bool full = m_desc.lists != Lists::NoPhase;
+    const bool full = m_desc.lists == Lists::Full;
+    const bool phaseFrame = m_desc.lists != Lists::NoPhase;
+    const bool preselect = m_desc.preselectPoints;
     auto frame = [&](const QString &name, const QString &title, QComboBox *combo, bool percent) {
         auto *f = named(new QGroupBox(title), name);
         auto *h = new QHBoxLayout(f);
@@ -197,13 +199,17 @@ void Power12Panel::buildLists()
         return f;
     };
     ComCurren = pointList(QStringLiteral("ComCurren"),
-                          full ? QStringList{"100", "70", "50", "20", "10", "5   ", "0"} : QStringList{}, 6);
+                          full ? QStringList{"100", "70", "50", "20", "10", "5   ", "0"} : QStringList{},
+                          preselect ? 6 : -1);
     Fraline = frame(QStringLiteral("Fraline"), QStringLiteral("电流线性点"), ComCurren, true);
-    if (full) {
-        Comphase = pointList(QStringLiteral("Comphase"), {"0 ", "30", "45", "60", "135", "225", "315"}, 0);
+    if (phaseFrame) {
+        Comphase = pointList(QStringLiteral("Comphase"),
+                             full ? QStringList{"0 ", "30", "45", "60", "135", "225", "315"} : QStringList{},
+                             preselect ? 0 : -1);
         Fraphase = frame(QStringLiteral("Fraphase"), QStringLiteral("相位角测试点"), Comphase, false);
     }
-    ComVolt = pointList(QStringLiteral("ComVolt"), full ? QStringList{"100", "50", "20", "0 "} : QStringList{}, 3);
+    ComVolt = pointList(QStringLiteral("ComVolt"), full ? QStringList{"100", "50", "20", "0 "} : QStringList{},
+                        preselect ? 3 : -1);
     Fravolt = frame(QStringLiteral("Fravolt"), QStringLiteral("电压线性点"), ComVolt, true);
     if (m_desc.autoDataCheck) {
         Label7 = named(new QLabel(QStringLiteral(" 线性测试为自动跟踪")), QStringLiteral("Label7"));
