@@ -249,6 +249,8 @@ void TestDqalu::commands_data()
                                 << test::dumpBefore(1, 5) << "5";
     QTest::newRow("manual gain") << "Comfzjz" << "01400000" << true << 10 << frameText("01 CE 2A 37 01 40 00 00")
                                  << test::dumpBefore(1, 6) << "10";
+    QTest::newRow("energy clear") << "Command4" << "6C" << false << 0 << frameText("01 10 00 E0 00 01 02 00 00")
+                                  << hexDump(rawFrame(test::hexBytes("01 10 00 E0 00 01"))) << "8";
     QTest::newRow("reset") << "Command8" << "6C" << false << 0 << frameText("01 10 00 82 00 01 02 00 00")
                            << hexDump(rawFrame(test::hexBytes("01 10 00 82 00 01")), DumpBlank::Before) << "8";
 }
