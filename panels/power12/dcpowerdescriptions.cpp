@@ -1,6 +1,5 @@
 #include "panels/power12/dcpowerdescriptions.h"
 
-#include "panels/common/autodatacheck.h"
 #include "panels/power12/power12panel.h"
 
 namespace xw::power12 {
@@ -71,21 +70,6 @@ Power12Description makeDqada4()
     return d;
 }
 
-// The automatic data check on the DC meters' widened layout.
-void dcMeterCheck(Power12Panel &panel, const QByteArray &data)
-{
-    AutoCheckTarget target;
-    target.box = [&panel](int i) { return panel.Text3.value(i, nullptr); };
-    target.Text1 = panel.Text1;
-    target.Text2 = panel.Text2;
-    target.ComVolt = panel.ComVolt;
-    target.ComCurren = panel.ComCurren;
-    target.Comphase = panel.Comphase;
-    target.Text5 = panel.Text5;
-    target.report = [&panel](const QString &line) { appendBoundedLine(panel.Text4, line); };
-    AutoDataCheck(AutoCheckLayout::dcMeter(), data, target);
-}
-
 Power12Description makeDcMeter(bool highPrecision)
 {
     Power12Description d;
@@ -126,7 +110,7 @@ Power12Description makeDcMeter(bool highPrecision)
     d.lists = highPrecision ? Lists::Empty : Lists::Full;
     d.preselectPoints = false; // DQALU3H asks for items its lists do not have
     d.autoDataCheck = true;
-    d.autoCheck = dcMeterCheck;
+    d.autoCheck = autoDataCheckHook(AutoCheckLayout::dcMeter());
     d.entryText = QStringLiteral("6C");
     d.phaseText = highPrecision ? QStringLiteral("0") : QStringLiteral("24");
     d.captions = {{QStringLiteral("Check_Phase"),
@@ -139,6 +123,22 @@ Power12Description makeDcMeter(bool highPrecision)
 }
 
 } // namespace
+
+AutoCheck autoDataCheckHook(const AutoCheckLayout &layout)
+{
+    return [layout](Power12Panel &panel, const QByteArray &data) {
+        AutoCheckTarget target;
+        target.box = [&panel](int i) { return panel.Text3.value(i, nullptr); };
+        target.Text1 = panel.Text1;
+        target.Text2 = panel.Text2;
+        target.ComVolt = panel.ComVolt;
+        target.ComCurren = panel.ComCurren;
+        target.Comphase = panel.Comphase;
+        target.Text5 = panel.Text5;
+        target.report = [&panel](const QString &line) { appendBoundedLine(panel.Text4, line); };
+        AutoDataCheck(layout, data, target);
+    };
+}
 
 const Power12Description &dqada4()
 {

@@ -3,6 +3,7 @@
 // own: the seven-channel DQADA4 (range write, automatic 60-degree phase pass)
 // and the eight-channel DC power meters DQALU4 and DQALU3H (automatic data
 // check; DQALU3H with its debug mode, polarity switch and reset).
+#include "panels/common/autodatacheck.h"
 #include "panels/power12/power12description.h"
 
 namespace xw::power12 {
@@ -10,6 +11,12 @@ namespace xw::power12 {
 const Power12Description &dqada4();
 const Power12Description &dqalu4();
 const Power12Description &dqalu3h();
+
+// The template's automatic data check hook for a check layout: it runs the
+// check on the panel's value boxes, range boxes, lists and Text5, and appends
+// its current reports to Text4 (bounded to the last 2000 lines). DQALU4 and
+// DQALU3H use AutoCheckLayout::dcMeter(); DQADO8 and DQADU4 use base().
+AutoCheck autoDataCheckHook(const AutoCheckLayout &layout);
 
 // The power-factor box of DQADA4's channel k (1..7).
 inline int dqada4PowerFactorBox(int channel) { return 22 + channel; }
