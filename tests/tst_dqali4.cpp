@@ -12,7 +12,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/numbers.h"
-#include "panels/common/portguard.h"
+#include "panels/common/commandqueue.h"
 #include "panels/power12/dqali4.h"
 #include "platform/paneltimer.h"
 #include "support/panelbench.h"

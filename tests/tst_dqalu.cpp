@@ -20,7 +20,7 @@
 #include "panels/common/dcmetercommands.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/portguard.h"
+#include "panels/common/commandqueue.h"
 #include "panels/common/textcolour.h"
 #include "panels/power12/dcmeterpanel.h"
 #include "panels/power12/dcpowerdescriptions.h"

@@ -11,7 +11,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/phasecode.h"
-#include "panels/common/portguard.h"
+#include "panels/common/commandqueue.h"
 #include "platform/paneltimer.h"
 #include "support/simfixture.h"
 

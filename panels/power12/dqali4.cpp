@@ -21,7 +21,7 @@
 #include "panels/common/energyclear.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
-#include "panels/common/portguard.h"
+#include "panels/common/commandqueue.h"
 #include "platform/namedwidget.h"
 
 namespace xw {
@@ -179,14 +179,13 @@ void DcMeter4Panel::followPort()
 
 void DcMeter4Panel::Timer1_Timer()
 {
-    DcMeterRead(true);
+    // A tick that falls due while a command of this panel runs is skipped.
+    m_commands.tick([this] { DcMeterRead(true); });
 }
 
 void DcMeter4Panel::Command12_Click()
 {
-    if (inExchange())
-        return; // one exchange of this panel at a time
-    DcMeterRead(false);
+    m_commands.run([this] { DcMeterRead(false); });
 }
 
 bool DcMeter4Panel::readBlock(int start, int count, int timeoutMs, QStringList *store)
@@ -207,14 +206,7 @@ bool DcMeter4Panel::readBlock(int start, int count, int timeoutMs, QStringList *
 
 void DcMeter4Panel::DcMeterRead(bool byTimer)
 {
-    if (m_reading)
-        return;
-    m_reading = true;
     QPointer<DcMeter4Panel> guard(this);
-    const auto done = [&] {
-        if (guard)
-            m_reading = false;
-    };
     setDebugText(QString());
 
     // First block: 56 registers from 0.
@@ -238,10 +230,8 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         increment(LabErr);
     }
     // Settings mode chosen during the first read: no further read.
-    if (byTimer && debugMode()) {
-        done();
+    if (byTimer && debugMode())
         return;
-    }
 
     // Second block: 8 registers from 56.
     const bool good2 = readBlock(56, 8, 300, &secondBlock);
@@ -257,13 +247,15 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         setDebugText(pollErrorText);
         increment(LabErr);
     }
-    done();
 }
 
 void DcMeter4Panel::Command8_Click()
 {
-    if (inExchange())
-        return;
+    m_commands.run([this] { rangeWrite(); });
+}
+
+void DcMeter4Panel::rangeWrite()
+{
     const RangeWrite write(RangeWriteProfile::forPanel(QStringLiteral("DQALI4")));
     WriteOutcome refusal;
     const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
@@ -275,7 +267,7 @@ void DcMeter4Panel::Command8_Click()
         reopenPortIfClosed();
         followPort();
     };
-    if (refuseOnClosedPort(*this)) {
+    if (!portOpenForCommand(*this)) {
         reopen();
         return;
     }
@@ -295,12 +287,12 @@ void DcMeter4Panel::Command8_Click()
 
 void DcMeter4Panel::Command4_Click()
 {
-    if (inExchange())
-        return;
     // On a closed port nothing is sent and the debug box says so; the port
     // is opened afterwards either way.
-    runEnergyClear(*this, EnergyClearVariant::C);
-    followPort();
+    m_commands.run([this] {
+        runEnergyClear(*this, EnergyClearVariant::C);
+        followPort();
+    });
 }
 
 } // namespace xw
