@@ -12,6 +12,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/modulereset.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/rangeswitch.h"
@@ -168,7 +169,7 @@ private slots:
         Bus::instance().port().setPortOpen(false);
         sw.click();
         QVERIFY(fx->sim.requests().isEmpty());
-        QCOMPARE(panel.Text4->toPlainText(), PanelBase::portClosedText);
+        QCOMPARE(panel.Text4->toPlainText(), kPortClosedText);
         QCOMPARE(panel.Text2->text(), QString("10"));
     }
 
@@ -207,7 +208,7 @@ private slots:
         Bus::instance().port().setPortOpen(false);
         runModuleReset(panel);
         QVERIFY(fx->sim.requests().isEmpty());
-        QCOMPARE(panel.Text4->toPlainText(), PanelBase::portClosedText);
+        QCOMPARE(panel.Text4->toPlainText(), kPortClosedText);
         QVERIFY(Bus::instance().port().portOpen()); // opened again afterwards
         QVERIFY(panel.Timer1->isEnabled());
     }

@@ -5,6 +5,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
@@ -40,7 +41,7 @@ ReplyStatus writeOne(const QByteArray &frame, const Exchanger &exchanger, const 
     Exchange ex = Exchange::exact(frame, kWriteReply, kWriteTimeoutMs);
     const Reply reply = runExchange(exchanger, ex);
     if (reply.status == ReplyStatus::PortClosed) {
-        out.setText(kCommandNotSent);
+        out.setText(kPortClosedText);
         return reply.status;
     }
     if (reply.status == ReplyStatus::Cancelled || (out.stop && out.stop()))

@@ -27,7 +27,7 @@
 #include <functional>
 #include <optional>
 
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/identitywrites.h"
 
 namespace xw {

@@ -54,12 +54,4 @@ bool CommandQueue::tick(const std::function<void()> &tick)
     return true;
 }
 
-bool portOpenForCommand(PanelBase &panel)
-{
-    if (Bus::instance().port().portOpen())
-        return true;
-    panel.setDebugText(kPortClosedText);
-    return false;
-}
-
 } // namespace xw

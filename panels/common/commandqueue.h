@@ -6,18 +6,17 @@
 // ended, so echoes and dumps never mix and a tick never wipes a command's
 // reply; a poll tick that finds anything running is skipped (never queued).
 //
-// It also holds the rule for commands on a closed port: nothing is sent and
-// the debug box says so.
+// Commands on a closed port: see portguard.h.
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
 
+#include "panels/common/portguard.h"
+
 namespace xw {
 
 class PanelBase;
-
-inline const QString kPortClosedText = QStringLiteral("串口未打开，命令未发送！");
 
 class CommandQueue {
 public:
@@ -38,8 +37,5 @@ private:
     QList<std::function<void()>> m_pending;
 };
 
-// True when the port is open; otherwise Text4 := kPortClosedText and false:
-// the command sends nothing.
-bool portOpenForCommand(PanelBase &panel);
 
 } // namespace xw

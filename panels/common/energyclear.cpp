@@ -5,6 +5,7 @@
 
 #include "bus/bus.h"
 #include "bus/frame.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
@@ -106,7 +107,7 @@ EnergyClearOutcome runEnergyClear(PanelBase &panel, EnergyClearVariant variant, 
     };
     if (reply.status == ReplyStatus::PortClosed) {
         // Nothing went out: say so instead of the echo or the dump.
-        panel.setDebugText(PanelBase::portClosedText);
+        panel.setDebugText(kPortClosedText);
         resume();
         return EnergyClearOutcome::NoReply;
     }

@@ -6,7 +6,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
@@ -237,7 +237,7 @@ void GainCalibrationKit::Comfzjz_Click()
         reportWrite(noAddress);
         return;
     }
-    if (!portReadyForCommand(*m_panel))
+    if (refuseOnClosedPort(*m_panel))
         return;
     Exchange ex = Exchange::notEmpty(gainCalibrateFrame(*address, entry->code, gain), m_config.replyBytes,
                                      m_config.timeoutMs, 1);

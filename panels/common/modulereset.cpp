@@ -4,6 +4,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
 
@@ -37,7 +38,7 @@ Reply runModuleReset(PanelBase &panel, ResetForm form)
     if (!guard || panel.closing())
         return reply;
     if (reply.status == ReplyStatus::PortClosed) {
-        panel.setDebugText(PanelBase::portClosedText);
+        panel.setDebugText(kPortClosedText);
     } else {
         panel.setByteCount(int(reply.bytes.size()));
         panel.setDebugText(calibrationDump(reply.bytes, 8, BlankSide::Before));

@@ -173,9 +173,6 @@ public:
     static inline const QString autoCheckRefusalTitle = QStringLiteral("提示！");
     // The poll's failure text in the debug box (with its final blank).
     static inline const QString pollErrorText = QStringLiteral("Error! 通讯错误 ");
-    // What a command writes into the debug box when the port is closed and
-    // nothing was sent.
-    static inline const QString portClosedText = QStringLiteral("串口未打开，命令未发送！");
 
 private:
     void onPollTimer();

@@ -4,6 +4,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
@@ -45,7 +46,7 @@ void RangeSwitch::click()
     if (!guard || m_panel.closing())
         return;
     if (reply.status == ReplyStatus::PortClosed) {
-        m_panel.setDebugText(PanelBase::portClosedText);
+        m_panel.setDebugText(kPortClosedText);
         return;
     }
     const int n = int(reply.bytes.size());

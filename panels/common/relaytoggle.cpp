@@ -5,6 +5,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
 
@@ -74,7 +75,7 @@ void RelayToggle::toggle(int relay)
     if (!guard || m_panel.closing())
         return;
     if (reply.status == ReplyStatus::PortClosed) {
-        m_panel.setDebugText(PanelBase::portClosedText);
+        m_panel.setDebugText(kPortClosedText);
         return;
     }
     const QString dump = calibrationDump(reply.bytes, 8, BlankSide::Before);

@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
@@ -266,7 +267,7 @@ void DcMeterPanel::dataCheck(const QByteArray &reply)
 void DcMeterPanel::Command10_Click()
 {
     runCommand([this] {
-        if (!portOpenForCommand(*this))
+        if (refuseOnClosedPort(*this))
             return;
         // "QAKO..." becomes "QAKE...": characters 3 and 4 of the model code.
         const ModelCodeWrite write(ModelCodeProfile::variant0056());

@@ -10,6 +10,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/identitywrites.h"
@@ -236,7 +237,7 @@ void MeterPanel::alarmWrite()
         reportWrite(refusal);
         return;
     }
-    if (!portOpenForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     for (int k = 0; k < values.size(); ++k) {
         const int reg = alarmFields().at(k).reg;
@@ -257,7 +258,7 @@ void MeterPanel::alarmWrite()
 void MeterPanel::rangeButton_Click()
 {
     runCommand([this] {
-        if (!portOpenForCommand(*this))
+        if (refuseOnClosedPort(*this))
             return;
         // Voltage and Current follow the boxes once the module confirmed them.
         const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
@@ -268,7 +269,7 @@ void MeterPanel::rangeButton_Click()
 void MeterPanel::Command4_Click()
 {
     runCommand([this] {
-        if (!portOpenForCommand(*this)) {
+        if (refuseOnClosedPort(*this)) {
             // The clear opens a closed port afterwards; nothing went out.
             Bus::instance().port().setPortOpen(true);
             return;

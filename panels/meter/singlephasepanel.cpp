@@ -14,6 +14,7 @@
 
 #include "bus/crc16.h"
 #include "bus/module1.h"
+#include "panels/common/portguard.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
@@ -290,7 +291,7 @@ void SinglePhasePanel::comi_Click()
 {
     runCommand([this] {
         std::uint8_t a = 0;
-        if (!M1().address(&a) || !portOpenForCommand(*this))
+        if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         CalibrationCommand c;
         c.frame = zeroCalibrateFrame(a);
@@ -306,7 +307,7 @@ void SinglePhasePanel::comi_Click()
 void SinglePhasePanel::sendPhase(std::uint8_t code, bool replace)
 {
     std::uint8_t a = 0;
-    if (!M1().address(&a) || !portOpenForCommand(*this))
+    if (!M1().address(&a) || refuseOnClosedPort(*this))
         return;
     CalibrationCommand c;
     c.frame = singlePhaseAdjustFrame(a, code);

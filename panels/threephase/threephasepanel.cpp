@@ -19,7 +19,7 @@
 #include "bus/module1.h"
 #include "panels/common/alarmblock.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
+#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/energyclear.h"
@@ -535,7 +535,7 @@ void ThreePhasePanel::withPollStopped(const std::function<void()> &command)
 
 void ThreePhasePanel::Command4_Click()
 {
-    if (inExchange() || !portReadyForCommand(*this))
+    if (inExchange() || refuseOnClosedPort(*this))
         return;
     runEnergyClear(*this, EnergyClearVariant::F);
 }
@@ -550,7 +550,7 @@ void ThreePhasePanel::Command5_Click()
         reportWrite(refusal);
         return;
     }
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return;
     // Voltage and Current follow the boxes only once the module confirmed the write.
     const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
@@ -563,7 +563,7 @@ void ThreePhasePanel::Command8_Click()
         return;
     switch (m_desc.command8) {
     case Command8Role::Reset:
-        if (portReadyForCommand(*this))
+        if (!refuseOnClosedPort(*this))
             resetModule();
         return;
     case Command8Role::AlarmWrite: {
@@ -629,7 +629,7 @@ std::optional<std::uint8_t> ThreePhasePanel::commandAddress()
         reportWrite(refusal);
         return std::nullopt;
     }
-    if (!portReadyForCommand(*this))
+    if (refuseOnClosedPort(*this))
         return std::nullopt;
     return a;
 }
