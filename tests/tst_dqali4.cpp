@@ -12,7 +12,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/numbers.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/power12/dqali4.h"
 #include "platform/paneltimer.h"
 #include "support/panelbench.h"
@@ -220,7 +220,7 @@ void TestDqali4::commandsOnClosedPort()
 
     p->Command8->click();
     QVERIFY(bench.fx->sim.requests().isEmpty());
-    QCOMPARE(p->debugText(), PanelBase::portClosedText);
+    QCOMPARE(p->debugText(), kPortClosedText);
     QVERIFY(Bus::instance().port().portOpen());
     QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
     QVERIFY(p->Command12->isEnabled() && p->Option2->isEnabled());
@@ -228,7 +228,7 @@ void TestDqali4::commandsOnClosedPort()
     p->Command11->click();
     p->Command4->click();
     QVERIFY(bench.fx->sim.requests().isEmpty());
-    QCOMPARE(p->debugText(), PanelBase::portClosedText);
+    QCOMPARE(p->debugText(), kPortClosedText);
     QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
 }
 

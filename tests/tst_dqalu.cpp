@@ -20,7 +20,7 @@
 #include "panels/common/dcmetercommands.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/common/textcolour.h"
 #include "panels/power12/dcmeterpanel.h"
 #include "panels/power12/dcpowerdescriptions.h"
@@ -349,7 +349,7 @@ void TestDqalu::commandOnClosedPort()
     Bus::instance().port().setPortOpen(false);
     p->comi->click();
     QVERIFY(bench.fx->sim.requests().isEmpty());
-    QCOMPARE(p->debugText(), PanelBase::portClosedText);
+    QCOMPARE(p->debugText(), kPortClosedText);
 }
 
 QTEST_MAIN(TestDqalu)

@@ -11,7 +11,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/phasecode.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "platform/paneltimer.h"
 #include "support/simfixture.h"
 
@@ -204,7 +204,7 @@ void TestPhaseCode::singleChannelExchange()
     Bus::instance().port().setPortOpen(false);
     const Reply r = runChannelPhaseAdjust(panel, 1, 3, 0x20);
     QCOMPARE(r.status, ReplyStatus::PortClosed);
-    QCOMPARE(panel.debugText(), PanelBase::portClosedText);
+    QCOMPARE(panel.debugText(), kPortClosedText);
     QVERIFY(fx->sim.requests().isEmpty());
 }
 
@@ -307,7 +307,7 @@ void TestPhaseCode::passOnClosedPort()
     setup.powerFactorText = [](int) { return QStringLiteral("+0.5000"); };
     const AutoPhasePassResult result = runAutoPhasePass(panel, setup, QStringLiteral("1"));
     QCOMPARE(result.outcome, AutoPhasePassResult::PortClosed);
-    QCOMPARE(panel.debugText(), PanelBase::portClosedText);
+    QCOMPARE(panel.debugText(), kPortClosedText);
     QVERIFY(panel.Timer1->isEnabled());
 }
 

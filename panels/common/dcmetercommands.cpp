@@ -6,7 +6,7 @@
 #include "bus/module1.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/phasecode.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "bus/frame.h"
 #include "panels/common/numbers.h"
 #include "platform/dialogs.h"
@@ -86,7 +86,7 @@ bool runPolaritySelect(PanelBase &panel, const QLineEdit *text7)
     if (!M1().address(&address))
         return false;
     const auto value = polarityValue(text7 ? text7->text() : QString(), &panel);
-    if (!value || !portOpenForCommand(panel))
+    if (!value || refuseOnClosedPort(panel))
         return false;
     showMessage(kPolarityNotice, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok, &panel);
     if (panel.closing())
@@ -105,7 +105,7 @@ bool runManualGainWrite(PanelBase &panel, QLineEdit *entry)
     if (!M1().address(&address) || !entry)
         return false;
     const auto gain = checkedManualGain(entry->text(), &panel);
-    if (!gain || !portOpenForCommand(panel))
+    if (!gain || refuseOnClosedPort(panel))
         return false;
     entry->setText(gain->channelText);
     const Reply r = panel.exchange(shownReplyExchange(manualGainWriteFrame(address, *gain), 10, 5000));

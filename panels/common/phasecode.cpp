@@ -8,7 +8,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 #include "platform/paneltimer.h"
 
@@ -95,7 +95,7 @@ QByteArray channelPhaseAdjustFrame(std::uint8_t address, int channel, std::uint8
 Reply runChannelPhaseAdjust(PanelBase &panel, std::uint8_t address, int channel, std::uint8_t phase,
                             int timeoutMs)
 {
-    if (!portOpenForCommand(panel)) {
+    if (refuseOnClosedPort(panel)) {
         Reply r;
         r.status = ReplyStatus::PortClosed;
         return r;
@@ -161,7 +161,7 @@ AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup 
         return result;
     if (!PhaseWindow60(boxText(*m), &panel))
         return result;
-    if (!portOpenForCommand(panel)) {
+    if (refuseOnClosedPort(panel)) {
         result.outcome = AutoPhasePassResult::PortClosed;
         return result;
     }

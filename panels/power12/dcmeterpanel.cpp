@@ -9,7 +9,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/dcmetercommands.h"
 #include "panels/common/phasecode.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 #include "platform/namedwidget.h"
 
@@ -44,7 +44,7 @@ void DcMeterPanel::calibrate(const std::function<CalibrationCommand(std::uint8_t
 {
     runExclusive([this, build, rated] {
         std::uint8_t address = 0;
-        if (!M1().address(&address) || (rated && !ratedConfirm(this)) || !portOpenForCommand(*this))
+        if (!M1().address(&address) || (rated && !ratedConfirm(this)) || refuseOnClosedPort(*this))
             return;
         runCalibration(*this, build(address));
     });

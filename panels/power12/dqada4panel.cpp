@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "panels/common/identitywrites.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "panels/power12/dcpowerdescriptions.h"
 #include "platform/namedwidget.h"
 
@@ -37,7 +37,7 @@ void Dqada4Panel::Command8_Click()
             write.report(refusal);
             return;
         }
-        if (!portOpenForCommand(*this))
+        if (refuseOnClosedPort(*this))
             return;
         // Voltage and Current follow only a write the module confirmed.
         const WriteOutcome outcome = write.send(*values, [this](const Exchange &ex) { return exchange(ex); });

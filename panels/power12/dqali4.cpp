@@ -21,7 +21,7 @@
 #include "panels/common/energyclear.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
-#include "panels/common/commandqueue.h"
+#include "panels/common/portguard.h"
 #include "platform/namedwidget.h"
 
 namespace xw {
@@ -267,7 +267,7 @@ void DcMeter4Panel::rangeWrite()
         reopenPortIfClosed();
         followPort();
     };
-    if (!portOpenForCommand(*this)) {
+    if (refuseOnClosedPort(*this)) {
         reopen();
         return;
     }
