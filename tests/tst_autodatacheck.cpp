@@ -29,7 +29,7 @@ struct Bench {
         target.box = [this](int i) { return i >= 0 && i < boxes.size() ? boxes[i] : nullptr; };
         target.Text1 = &Text1;
         target.Text2 = &Text2;
-        target.controls = &controls;
+        target.useControls(controls);
         target.report = [this](const QString &line) { reports << line; };
         target.clock = [] { return QTime(12, 34, 56); };
         controls.preselect();

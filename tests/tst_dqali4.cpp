@@ -15,20 +15,12 @@
 #include "panels/common/portguard.h"
 #include "panels/power12/dqali4.h"
 #include "platform/paneltimer.h"
-#include "support/shellfixture.h"
-#include "support/simfixture.h"
+#include "support/panelbench.h"
 
 using namespace xw;
 using xw::sim::Fault;
 
-namespace {
-
-QString frame(const char *body)
-{
-    return hexSpaced(rawFrame(test::hexBytes(body)));
-}
-
-} // namespace
+using test::frameText;
 
 class TestDqali4 : public QObject {
     Q_OBJECT
@@ -47,36 +39,18 @@ private slots:
     void energyClear();
 
 private:
-    DcMeter4Panel *open();
-    std::unique_ptr<test::SimFixture> fx;
-    QPointer<DcMeter4Panel> panel;
+    DcMeter4Panel *open() { return bench.open(new DcMeter4Panel); }
+    test::PanelBench bench;
 };
 
 void TestDqali4::init()
 {
-    fx = std::make_unique<test::SimFixture>();
-    QVERIFY2(fx->start(), qPrintable(fx->error()));
-    fx->sim.addModule(1);
-    M1().modAddress = QStringLiteral("1");
-    M1().Voltage = 250;
-    M1().Current = 10;
+    QVERIFY2(bench.start(250, 10), qPrintable(bench.fx->error()));
 }
 
 void TestDqali4::cleanup()
 {
-    if (panel)
-        panel->close();
-    test::settle();
-    fx.reset();
-}
-
-DcMeter4Panel *TestDqali4::open()
-{
-    panel = new DcMeter4Panel;
-    panel->Timer1->setInterval(0); // ticks only when a test fires them
-    panel->show();
-    fx->sim.clearLog();
-    return panel;
+    bench.finish();
 }
 
 void TestDqali4::pollDecodes()
@@ -90,14 +64,14 @@ void TestDqali4::pollDecodes()
     regs[13] = 0x0000;
     regs[56] = 0xFFFF;
     regs[60] = 0x03E8;
-    fx->sim.setRegisters(1, 0, regs);
+    bench.fx->sim.setRegisters(1, 0, regs);
     DcMeter4Panel *p = open();
     QCOMPARE(p->windowTitle(), QStringLiteral("XW-QALI4/QALI1/QALI2 4路单相直流功率产品测试－Tarvex"));
     QCOMPARE(p->Text1->text(), QStringLiteral("250"));
     QCOMPARE(p->Label4->text(), QStringLiteral(" "));
 
     p->Timer1->fire();
-    QCOMPARE(fx->requestsHex(), (QStringList{frame("01 03 00 00 00 38"), frame("01 03 00 38 00 08")}));
+    QCOMPARE(bench.fx->requestsHex(), (QStringList{frameText("01 03 00 00 00 38"), frameText("01 03 00 38 00 08")}));
     QCOMPARE(p->Text3[0]->text(), QStringLiteral("-819.1750"));
     QCOMPARE(p->Text3[1]->text(), QStringLiteral("+116.5000"));
     QCOMPARE(p->Text3[4]->text(), QStringLiteral("+1.0000"));
@@ -119,15 +93,15 @@ void TestDqali4::shortReplyKeepsValuesAndRecomputesEnergies()
     QList<std::uint16_t> regs(64, 0);
     regs[0] = 0x1234;
     regs[12] = 0x0001;
-    fx->sim.setRegisters(1, 0, regs);
+    bench.fx->sim.setRegisters(1, 0, regs);
     DcMeter4Panel *p = open();
     p->Timer1->fire();
     QCOMPARE(p->Text3[0]->text(), QStringLiteral("+116.5000"));
 
-    fx->sim.setRegister(1, 0, 0x0001);
-    fx->sim.setRegister(1, 12, 0x0002);
+    bench.fx->sim.setRegister(1, 0, 0x0001);
+    bench.fx->sim.setRegister(1, 12, 0x0002);
     p->Text1->setText(QStringLiteral("500"));
-    fx->sim.pushFault(Fault::shortReply(116));
+    bench.fx->sim.pushFault(Fault::shortReply(116));
     Bus::instance().setTimeScale(0.05);
     p->Timer1->fire();
     QCOMPARE(p->Text3[0]->text(), QStringLiteral("+116.5000"));
@@ -135,8 +109,8 @@ void TestDqali4::shortReplyKeepsValuesAndRecomputesEnergies()
     QCOMPARE(p->LabErr->text(), QStringLiteral("1"));
     QCOMPARE(p->LabTX->text(), QStringLiteral("3"));
 
-    fx->sim.pushFault(Fault::longReply(1));
-    fx->sim.pushFault(Fault::silence());
+    bench.fx->sim.pushFault(Fault::longReply(1));
+    bench.fx->sim.pushFault(Fault::silence());
     p->Timer1->fire();
     Bus::instance().setTimeScale(1.0);
     QCOMPARE(p->Text3[12]->text(), QStringLiteral("91.0222")); // a long reply stores nothing
@@ -164,20 +138,20 @@ void TestDqali4::rangeWrite()
     p->Text2->setText(QStringLiteral("10"));
     p->setDebugText(QStringLiteral("old"));
     if (fault == 1)
-        fx->sim.pushFault(Fault::shortReply(7));
+        bench.fx->sim.pushFault(Fault::shortReply(7));
     else if (fault == 2)
-        fx->sim.pushFault(Fault::silence());
+        bench.fx->sim.pushFault(Fault::silence());
     Bus::instance().setTimeScale(0.05);
     p->Command8->click();
     Bus::instance().setTimeScale(1.0);
-    QCOMPARE(fx->requestsHex(), QStringList{frame("01 10 00 53 00 02 04 00 FA 00 0A")});
+    QCOMPARE(bench.fx->requestsHex(), QStringList{frameText("01 10 00 53 00 02 04 00 FA 00 0A")});
     QCOMPARE(p->Label4->text(), label);
     QCOMPARE(p->Labfhzj->text(), QString::number(fault == 0 ? 8 : (fault == 1 ? 7 : 0)));
     QCOMPARE(p->debugText(), QString());
     QCOMPARE(M1().Voltage, std::int16_t(100));
     QCOMPARE(M1().Current, std::int16_t(5));
     QVERIFY(p->Timer1->isEnabled());
-    QVERIFY(fx->dialogs->shown.isEmpty());
+    QVERIFY(bench.fx->dialogs->shown.isEmpty());
 }
 
 void TestDqali4::rangeWriteRefused()
@@ -191,10 +165,10 @@ void TestDqali4::rangeWriteRefused()
         p->Text1->setText(v);
         p->Command8->click();
     }
-    QVERIFY(fx->sim.requests().isEmpty());
-    QCOMPARE(fx->dialogs->shown.size(), bad.size());
-    QCOMPARE(fx->dialogs->shown.first().text, QStringLiteral("数据超范围，应小于65536!"));
-    QCOMPARE(fx->dialogs->shown.first().title, QStringLiteral("失败!"));
+    QVERIFY(bench.fx->sim.requests().isEmpty());
+    QCOMPARE(bench.fx->dialogs->shown.size(), bad.size());
+    QCOMPARE(bench.fx->dialogs->shown.first().text, QStringLiteral("数据超范围，应小于65536!"));
+    QCOMPARE(bench.fx->dialogs->shown.first().title, QStringLiteral("失败!"));
     QCOMPARE(p->Label4->text(), QStringLiteral(" "));
 
     p->Text1->setText(QStringLiteral("250"));
@@ -227,7 +201,7 @@ void TestDqali4::portToggleKeepsPanelConsistent()
 
     // The read by hand: one read of both blocks.
     p->Command12->click();
-    QCOMPARE(fx->sim.requests().size(), 2);
+    QCOMPARE(bench.fx->sim.requests().size(), 2);
     QCOMPARE(p->LabTX->text(), QStringLiteral("2"));
 
     p->Option2->setChecked(true);
@@ -245,7 +219,7 @@ void TestDqali4::commandsOnClosedPort()
     QVERIFY(!Bus::instance().port().portOpen());
 
     p->Command8->click();
-    QVERIFY(fx->sim.requests().isEmpty());
+    QVERIFY(bench.fx->sim.requests().isEmpty());
     QCOMPARE(p->debugText(), kPortClosedText);
     QVERIFY(Bus::instance().port().portOpen());
     QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
@@ -253,7 +227,7 @@ void TestDqali4::commandsOnClosedPort()
 
     p->Command11->click();
     p->Command4->click();
-    QVERIFY(fx->sim.requests().isEmpty());
+    QVERIFY(bench.fx->sim.requests().isEmpty());
     QCOMPARE(p->debugText(), kPortClosedText);
     QCOMPARE(p->Command11->text(), QStringLiteral("关闭串口"));
 }
@@ -262,7 +236,7 @@ void TestDqali4::energyClear()
 {
     DcMeter4Panel *p = open();
     p->Command4->click();
-    QCOMPARE(fx->requestsHex(), QStringList{frame("01 10 00 E0 00 01 02 00 00")});
+    QCOMPARE(bench.fx->requestsHex(), QStringList{frameText("01 10 00 E0 00 01 02 00 00")});
     QCOMPARE(p->debugText(), hexDump(rawFrame(test::hexBytes("01 10 00 E0 00 01"))));
     QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
     QVERIFY(p->Timer1->isEnabled());

@@ -230,6 +230,14 @@ void AutoDataCheckControls::preselect()
     select(ComVolt, 3);
 }
 
+void AutoCheckTarget::useControls(const AutoDataCheckControls &controls)
+{
+    ComVolt = controls.ComVolt;
+    ComCurren = controls.ComCurren;
+    Comphase = controls.Comphase;
+    Text5 = controls.Text5;
+}
+
 // ---------------------------------------------------------------------------
 // The run
 
@@ -311,7 +319,7 @@ public:
     }
     void finding(const QString &text, bool show) const
     {
-        QPlainTextEdit *t5 = m_t.controls ? m_t.controls->Text5 : nullptr;
+        QPlainTextEdit *t5 = m_t.Text5;
         if (!t5)
             return;
         if (show)
@@ -328,10 +336,9 @@ public:
 void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, const AutoCheckTarget &target)
 {
     Run run(replyHex, target);
-    AutoDataCheckControls *c = target.controls;
-    QComboBox *comVolt = c ? c->ComVolt : nullptr;
-    QComboBox *comCurren = c ? c->ComCurren : nullptr;
-    QComboBox *comphase = c ? c->Comphase : nullptr;
+    QComboBox *comVolt = target.ComVolt;
+    QComboBox *comCurren = target.ComCurren;
+    QComboBox *comphase = target.Comphase;
 
     // 1. Voltages.
     const double vr = rangeOf(target.Text1);
@@ -449,6 +456,14 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
             run.mark(box);
         }
     }
+}
+
+void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const AutoCheckTarget &target)
+{
+    QStringList hex(1); // entry k is data byte k, from 1
+    for (const char c : data)
+        hex << byteText(std::uint8_t(c));
+    AutoDataCheck(layout, hex, target);
 }
 
 void appendBoundedLine(QPlainTextEdit *box, const QString &line, int maxLines)

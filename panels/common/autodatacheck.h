@@ -11,6 +11,7 @@
 // the voltage, current and active-power steps run over (the DC meters widen
 // them). The point choice is a plain function of the reading's ratio to its
 // range, so it is tested without a window.
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -116,15 +117,21 @@ struct AutoCheckTarget {
     std::function<QLineEdit *(int index)> box; // Text3(index); null when absent
     QLineEdit *Text1 = nullptr;                // voltage range
     QLineEdit *Text2 = nullptr;                // current range
-    AutoDataCheckControls *controls = nullptr;
+    QComboBox *ComVolt = nullptr, *ComCurren = nullptr, *Comphase = nullptr;
+    QPlainTextEdit *Text5 = nullptr;           // the message line
     // Receives the current report line (time of day and the three currents).
     std::function<void(const QString &line)> report;
     std::function<QTime()> clock;              // the time of day; current time when empty
+
+    // The lists and the message line of the controls.
+    void useControls(const AutoDataCheckControls &controls);
 };
 
 // One run on the data bytes of a complete reply (`replyHex`: entry k is data
 // byte k, from 1; register r is entries 2r + 1 and 2r + 2).
 void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, const AutoCheckTarget &target);
+// The same on the data bytes themselves (byte 0 is the high byte of register 0).
+void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const AutoCheckTarget &target);
 
 // The texts it writes.
 inline const QString kOutOfTolerance = QStringLiteral("超标");

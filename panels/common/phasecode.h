@@ -134,8 +134,4 @@ inline const QString kPhasePassDoneText = QStringLiteral("校准结束");
 AutoPhasePassResult runAutoPhasePass(PanelBase &panel, const AutoPhasePassSetup &setup,
                                      const QString &windowChannelText);
 
-// A live pause: the event loop runs for `ms` milliseconds. False when the
-// panel began closing meanwhile.
-bool livePause(PanelBase &panel, int ms);
-
 } // namespace xw

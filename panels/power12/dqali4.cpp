@@ -28,8 +28,6 @@ namespace xw {
 
 namespace {
 
-const QString kPollError = QStringLiteral("Error! 通讯错误 ");
-
 QLabel *plainLabel(const QString &text)
 {
     auto *l = new QLabel(text);
@@ -181,14 +179,13 @@ void DcMeter4Panel::followPort()
 
 void DcMeter4Panel::Timer1_Timer()
 {
-    DcMeterRead(true);
+    // A tick that falls due while a command of this panel runs is skipped.
+    m_commands.tick([this] { DcMeterRead(true); });
 }
 
 void DcMeter4Panel::Command12_Click()
 {
-    if (inExchange())
-        return; // one exchange of this panel at a time
-    DcMeterRead(false);
+    m_commands.run([this] { DcMeterRead(false); });
 }
 
 bool DcMeter4Panel::readBlock(int start, int count, int timeoutMs, QStringList *store)
@@ -209,14 +206,7 @@ bool DcMeter4Panel::readBlock(int start, int count, int timeoutMs, QStringList *
 
 void DcMeter4Panel::DcMeterRead(bool byTimer)
 {
-    if (m_reading)
-        return;
-    m_reading = true;
     QPointer<DcMeter4Panel> guard(this);
-    const auto done = [&] {
-        if (guard)
-            m_reading = false;
-    };
     setDebugText(QString());
 
     // First block: 56 registers from 0.
@@ -236,14 +226,12 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         }
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
     // Settings mode chosen during the first read: no further read.
-    if (byTimer && debugMode()) {
-        done();
+    if (byTimer && debugMode())
         return;
-    }
 
     // Second block: 8 registers from 56.
     const bool good2 = readBlock(56, 8, 300, &secondBlock);
@@ -256,16 +244,18 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         }
         increment(LabTX);
     } else {
-        setDebugText(kPollError);
+        setDebugText(pollErrorText);
         increment(LabErr);
     }
-    done();
 }
 
 void DcMeter4Panel::Command8_Click()
 {
-    if (inExchange())
-        return;
+    m_commands.run([this] { rangeWrite(); });
+}
+
+void DcMeter4Panel::rangeWrite()
+{
     const RangeWrite write(RangeWriteProfile::forPanel(QStringLiteral("DQALI4")));
     WriteOutcome refusal;
     const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
@@ -274,8 +264,7 @@ void DcMeter4Panel::Command8_Click()
         return;
     }
     const auto reopen = [this] {
-        if (!Bus::instance().port().portOpen())
-            Bus::instance().port().setPortOpen(true);
+        reopenPortIfClosed();
         followPort();
     };
     if (refuseOnClosedPort(*this)) {
@@ -285,32 +274,25 @@ void DcMeter4Panel::Command8_Click()
 
     // The poll is held around the write and put back as it was found.
     QPointer<DcMeter4Panel> guard(this);
-    const bool wasPolling = Timer1->isEnabled();
-    const bool wasDebug = debugMode();
-    Timer1->setEnabled(false);
+    PollPause hold(*this);
     const WriteOutcome outcome = write.send(*values, [this](const Exchange &ex) { return exchange(ex); });
     if (!guard || closing())
         return;
     setByteCount(int(outcome.reply.bytes.size()));
     write.report(outcome, Label4);
     setDebugText(QString());
-    if (debugMode() == wasDebug)
-        Timer1->setEnabled(wasPolling);
+    hold.resume();
     reopen();
 }
 
 void DcMeter4Panel::Command4_Click()
 {
-    if (inExchange())
-        return;
-    if (refuseOnClosedPort(*this)) {
-        // The energy clear opens the port after its exchange; nothing went out.
-        Bus::instance().port().setPortOpen(true);
+    // On a closed port nothing is sent and the debug box says so; the port
+    // is opened afterwards either way.
+    m_commands.run([this] {
+        runEnergyClear(*this, EnergyClearVariant::C);
         followPort();
-        return;
-    }
-    runEnergyClear(*this, EnergyClearVariant::C);
-    followPort();
+    });
 }
 
 } // namespace xw

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include "panels/common/commandqueue.h"
 #include "panels/common/panelbase.h"
 
 class QLabel;
@@ -54,10 +55,11 @@ protected:
 
 private:
     void followPort();
+    void rangeWrite();
     bool readBlock(int start, int count, int timeoutMs, QStringList *store);
     double voltageRange() const;
     double currentRange() const;
-    bool m_reading = false;
+    CommandQueue m_commands{this}; // the reads and commands, one at a time
 };
 
 } // namespace xw

@@ -35,6 +35,10 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
         return ValueText{numberText(scaled(unsignedWord(byte(0), byte(1)))), true};
     case Kind::Whole:
         return ValueText{numberText(scaled(byte(0) * 256 + byte(1))), true};
+    case Kind::WholePlain:
+        return ValueText{numberText(scaled(byte(0) * 256 + byte(1))), false};
+    case Kind::WholeFixed:
+        return ValueText{fixed(scaled(byte(0) * 256 + byte(1)), value.decimals), false};
     case Kind::Signed: {
         const SignedValue s = signedWord(byte(0), byte(1));
         return ValueText{s.sign + fixed(scaled(s.magnitude), value.decimals), !s.negative()};

@@ -51,6 +51,8 @@ enum class Kind {
     Unsigned,      // top bit cleared (hextobyte), scaled, plain number text; sets black
     Whole,         // the whole word, top bit kept, scaled, plain number text; sets black
     Signed,        // two's complement as sign and magnitude, scaled, "+0.0000"; "+" sets black
+    WholePlain,    // the whole word, scaled, plain number text; colour left alone
+    WholeFixed,    // the whole word, scaled, `decimals` decimals, no sign; colour left alone
     Energy,        // two registers, high first, bit 31 cleared, scaled, "0.0000"
     PhaseSequence, // "正序" for 1, "错序" for 2, "无信号" otherwise (top bit cleared)
 };
@@ -119,6 +121,7 @@ enum class Lists {
     None,
     Full,       // Fraline, Fravolt, Fraphase with their points
     NoPhase,    // Fraline and Fravolt with empty lists, no Fraphase
+    Empty,      // all three frames, their lists empty
 };
 enum class DebugPlacement { Shown, Greyed, BeyondEdge };
 
@@ -160,6 +163,7 @@ struct Power12Description {
     // The automatic data check (CheAutodata, its lists, Label7, Text5): while
     // it is ticked a good reply of block 0 runs it with this layout instead
     // of the ordinary decode of that block's non-energy values.
+    bool preselectPoints = true; // the load selects the "0" points of full lists
     bool autoDataCheck = false;
     AutoCheckLayout checkLayout = AutoCheckLayout::base();
 

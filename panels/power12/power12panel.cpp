@@ -183,7 +183,9 @@ void Power12Panel::buildLists()
 {
     if (m_desc.autoDataCheck) {
         // The check's own box, lists and message line.
-        m_check = new AutoDataCheckControls(AutoDataCheckControls::Lists::Standard, this);
+        m_check = new AutoDataCheckControls(m_desc.lists == Lists::Empty ? AutoDataCheckControls::Lists::Empty
+                                                                         : AutoDataCheckControls::Lists::Standard,
+                                            this);
         CheAutodata = m_check->CheAutodata;
         Fraline = m_check->Fraline;
         Fravolt = m_check->Fravolt;
@@ -340,7 +342,7 @@ void Power12Panel::buildDebugFrame()
 void Power12Panel::finishLoad()
 {
     formLoad(); // read mode: the poll and the stopwatch run
-    if (m_check)
+    if (m_check && m_desc.preselectPoints)
         m_check->preselect();
     if (m_desc.rangesFromModule) {
         Text1->setText(QString::number(M1().Voltage));
@@ -486,7 +488,7 @@ void Power12Panel::runAutoCheck(const QByteArray &data)
     target.box = [this](int i) { return Text3.value(i, nullptr); };
     target.Text1 = Text1;
     target.Text2 = Text2;
-    target.controls = m_check;
+    target.useControls(*m_check);
     target.report = [this](const QString &line) { appendBoundedLine(Text4, line); };
     AutoDataCheck(m_desc.checkLayout, replyHex, target);
 }

@@ -1,5 +1,7 @@
 #include "panels/common/panelregistry.h"
-#include "panels/power12/dcmeter8.h"
+#include "panels/power12/dcmeterpanel.h"
+#include "panels/power12/dcpowerdescriptions.h"
+#include "panels/power12/dqada4panel.h"
 #include "panels/power12/dqali4.h"
 
 namespace xw {
@@ -7,12 +9,12 @@ namespace xw {
 // Registers this family's panels with the dispatch registry.
 void registerDcPowerPanels()
 {
+    using namespace power12;
     auto &registry = PanelRegistry::instance();
+    registry.add(QStringLiteral("DQADA4"), []() -> QWidget * { return new Dqada4Panel; });
     registry.add(QStringLiteral("DQALI4"), []() -> QWidget * { return new DcMeter4Panel; });
-    registry.add(QStringLiteral("DQALU4"),
-                 []() -> QWidget * { return new DcMeter8Panel(DcMeter8Description::dqalu4()); });
-    registry.add(QStringLiteral("DQALU3H"),
-                 []() -> QWidget * { return new DcMeter8Panel(DcMeter8Description::dqalu3h()); });
+    for (const Power12Description *d : {&dqalu4(), &dqalu3h()})
+        registry.add(d->panel, [d]() -> QWidget * { return new DcMeterPanel(*d); });
 }
 
 } // namespace xw

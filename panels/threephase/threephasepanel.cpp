@@ -408,7 +408,7 @@ bool ThreePhasePanel::readMain()
             target.box = [this](int i) { return Text3.value(i, nullptr); };
             target.Text1 = Text1;
             target.Text2 = Text2;
-            target.controls = autoCheck;
+            target.useControls(*autoCheck);
             target.report = [this](const QString &line) { appendBoundedLine(Text4, line); };
             AutoDataCheck(AutoCheckLayout::base(), ReplyHex, target);
         } else if (!(m_desc.relayAlarm && CheAutodata->isChecked())) {

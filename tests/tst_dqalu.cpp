@@ -22,29 +22,22 @@
 #include "panels/common/panelbase.h"
 #include "panels/common/portguard.h"
 #include "panels/common/textcolour.h"
-#include "panels/power12/dcmeter8.h"
+#include "panels/power12/dcmeterpanel.h"
+#include "panels/power12/dcpowerdescriptions.h"
 #include "platform/paneltimer.h"
 #include "support/replies.h"
-#include "support/shellfixture.h"
-#include "support/simfixture.h"
+#include "support/panelbench.h"
 
 using namespace xw;
+using namespace xw::power12;
 using xw::sim::Fault;
 
-namespace {
+using test::frameText;
 
-QString frame(const char *body)
-{
-    return hexSpaced(rawFrame(test::hexBytes(body)));
-}
-
-} // namespace
-
-class TestDcMeter8 : public QObject {
+class TestDqalu : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -63,44 +56,21 @@ private slots:
     void commandOnClosedPort();
 
 private:
-    DcMeter8Panel *open(const DcMeter8Description &d);
-    std::unique_ptr<test::SimFixture> fx;
-    QPointer<DcMeter8Panel> panel;
+    DcMeterPanel *open(const Power12Description &d) { return bench.open(new DcMeterPanel(d)); }
+    test::PanelBench bench;
 };
 
-void TestDcMeter8::initTestCase()
+void TestDqalu::init()
 {
-    setCalibrationTrailer(test::hexBytes("12 34"));
+    QVERIFY2(bench.start(250, 10), qPrintable(bench.fx->error()));
 }
 
-void TestDcMeter8::init()
+void TestDqalu::cleanup()
 {
-    fx = std::make_unique<test::SimFixture>();
-    QVERIFY2(fx->start(), qPrintable(fx->error()));
-    fx->sim.addModule(1);
-    M1().modAddress = QStringLiteral("1");
-    M1().Voltage = 250;
-    M1().Current = 10;
+    bench.finish();
 }
 
-void TestDcMeter8::cleanup()
-{
-    if (panel)
-        panel->close();
-    test::settle();
-    fx.reset();
-}
-
-DcMeter8Panel *TestDcMeter8::open(const DcMeter8Description &d)
-{
-    panel = new DcMeter8Panel(d);
-    panel->Timer1->setInterval(0); // ticks only when a test fires them
-    panel->show();
-    fx->sim.clearLog();
-    return panel;
-}
-
-void TestDcMeter8::decodeValue_data()
+void TestDqalu::decodeValue_data()
 {
     QTest::addColumn<bool>("high");
     QTest::addColumn<int>("reg");
@@ -119,17 +89,20 @@ void TestDcMeter8::decodeValue_data()
     QTest::newRow("3H P 0xFFFF") << true << 16 << 0xFFFF << "-0.2500";
 }
 
-void TestDcMeter8::decodeValue()
+// One poll with the word in register `reg`: box `reg` shows the text.
+void TestDqalu::decodeValue()
 {
     QFETCH(bool, high);
     QFETCH(int, reg);
     QFETCH(int, word);
     QFETCH(QString, text);
-    const auto &d = high ? DcMeter8Description::dqalu3h() : DcMeter8Description::dqalu4();
-    QCOMPARE(dcMeterValue(d, reg, std::uint8_t(word >> 8), std::uint8_t(word), 250, 10).text, text);
+    bench.fx->sim.setRegister(1, reg, std::uint16_t(word));
+    DcMeterPanel *p = open(high ? dqalu3h() : dqalu4());
+    p->Timer1->fire();
+    QCOMPARE(p->Text3[reg]->text(), text);
 }
 
-void TestDcMeter8::pollDqalu4()
+void TestDqalu::pollDqalu4()
 {
     QList<std::uint16_t> regs(56, 0);
     regs[0] = 0x2710;
@@ -140,12 +113,12 @@ void TestDcMeter8::pollDqalu4()
     regs[25] = 0x0E10;
     regs[42] = 0x8000;
     regs[43] = 0x0E10;
-    fx->sim.setRegisters(1, 0, regs);
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu4());
+    bench.fx->sim.setRegisters(1, 0, regs);
+    DcMeterPanel *p = open(dqalu4());
     QCOMPARE(p->windowTitle(), QStringLiteral("XW-QALU4/QALU1/QALU2 8路单相直流功率产品测试－Tarvex"));
     setTextColour(p->Text3[0], Qt::red);
     p->Timer1->fire();
-    QCOMPARE(fx->requestsHex(), QStringList{QStringLiteral("01 03 00 00 00 38 44 18")});
+    QCOMPARE(bench.fx->requestsHex(), QStringList{QStringLiteral("01 03 00 00 00 38 44 18")});
     QCOMPARE(p->Text3[0]->text(), QStringLiteral("+250.0000"));
     QCOMPARE(textColour(p->Text3[0]), QColor(Qt::black));
     QCOMPARE(p->Text3[2]->text(), QStringLiteral("-0.0250"));
@@ -160,21 +133,21 @@ void TestDcMeter8::pollDqalu4()
 
 // 116 or 118 bytes: a failure; values kept, energies recomputed from the last
 // good reply with the range boxes as they are now.
-void TestDcMeter8::pollFailuresKeepValues()
+void TestDqalu::pollFailuresKeepValues()
 {
     QList<std::uint16_t> regs(56, 0);
     regs[0] = 0x2710;
     regs[25] = 0x0E10;
-    fx->sim.setRegisters(1, 0, regs);
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu4());
+    bench.fx->sim.setRegisters(1, 0, regs);
+    DcMeterPanel *p = open(dqalu4());
     p->Timer1->fire();
-    fx->sim.setRegister(1, 0, 0x0001);
-    fx->sim.setRegister(1, 25, 0x0001);
+    bench.fx->sim.setRegister(1, 0, 0x0001);
+    bench.fx->sim.setRegister(1, 25, 0x0001);
     p->Text1->setText(QStringLiteral("500"));
     Bus::instance().setTimeScale(0.05);
-    fx->sim.pushFault(Fault::shortReply(116));
+    bench.fx->sim.pushFault(Fault::shortReply(116));
     p->Timer1->fire();
-    fx->sim.pushFault(Fault::longReply(1));
+    bench.fx->sim.pushFault(Fault::longReply(1));
     p->Timer1->fire();
     Bus::instance().setTimeScale(1.0);
     QCOMPARE(p->Text3[0]->text(), QStringLiteral("+250.0000"));
@@ -184,36 +157,36 @@ void TestDcMeter8::pollFailuresKeepValues()
     QCOMPARE(p->debugText(), QStringLiteral("Error! 通讯错误 "));
 }
 
-void TestDcMeter8::autoCheckInPoll()
+void TestDqalu::autoCheckInPoll()
 {
     QList<std::uint16_t> regs(56, 10000);
     regs[1] = 9000; // box 2 out, unmarked
-    fx->sim.setRegisters(1, 0, regs);
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu4());
-    QVERIFY(!p->check->Fravolt->isEnabled());
-    p->check->CheAutodata->setChecked(true);
-    QVERIFY(p->check->Fravolt->isEnabled());
+    bench.fx->sim.setRegisters(1, 0, regs);
+    DcMeterPanel *p = open(dqalu4());
+    QVERIFY(!p->Fravolt->isEnabled());
+    p->CheAutodata->click();
+    QVERIFY(p->Fravolt->isEnabled());
     p->Timer1->fire();
-    QVERIFY(p->check->Text5->toPlainText().startsWith(QStringLiteral("电压超标")));
+    QVERIFY(p->Text5->toPlainText().startsWith(QStringLiteral("电压超标")));
     QCOMPARE(p->Text3[2]->text(), QStringLiteral("225"));
-    QCOMPARE(p->check->ComVolt->currentText(), QStringLiteral("100"));
+    QCOMPARE(p->ComVolt->currentText(), QStringLiteral("100"));
     QCOMPARE(p->LabTX->text(), QStringLiteral("1"));
 
     // The next tick empties the message line; unticked, the ordinary decode.
-    p->check->CheAutodata->setChecked(false);
+    p->CheAutodata->click();
     p->Timer1->fire();
-    QCOMPARE(p->check->Text5->toPlainText(), QString());
+    QCOMPARE(p->Text5->toPlainText(), QString());
     QCOMPARE(p->Text3[1]->text(), QStringLiteral("+225.0000"));
     QCOMPARE(p->Text3[2]->text(), QStringLiteral("+250.0000"));
 }
 
-void TestDcMeter8::readOnlyDqalu4()
+void TestDqalu::readOnlyDqalu4()
 {
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu4());
+    DcMeterPanel *p = open(dqalu4());
     QVERIFY(p->Option2->isChecked());
     QVERIFY(!p->Option1->isEnabled() && !p->Option2->isEnabled());
     QVERIFY(p->Command5->isHidden() && p->Text7->isHidden());
-    QVERIFY(!p->Command8);
+    QVERIFY(!p->Command8); // no reset on the read-only meter
     for (QWidget *w : {static_cast<QWidget *>(p->comi), static_cast<QWidget *>(p->Comv),
                        static_cast<QWidget *>(p->comzbzj), static_cast<QWidget *>(p->Command10),
                        static_cast<QWidget *>(p->Comfzjz), static_cast<QWidget *>(p->Command7),
@@ -221,34 +194,34 @@ void TestDcMeter8::readOnlyDqalu4()
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QCOMPARE(p->Txt_Phase->text(), QStringLiteral("24"));
     QCOMPARE(p->Check_Phase->text(), QStringLiteral("相位手动"));
-    QCOMPARE(p->check->ComCurren->count(), 7);
-    QCOMPARE(p->check->ComCurren->currentIndex(), -1);
+    QCOMPARE(p->ComCurren->count(), 7);
+    QCOMPARE(p->ComCurren->currentIndex(), -1);
     QCOMPARE(p->Text1->text(), QStringLiteral("250"));
 }
 
-void TestDcMeter8::debugModeRefusedWhileChecking()
+void TestDqalu::debugModeRefusedWhileChecking()
 {
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu3h());
-    QCOMPARE(p->check->ComVolt->count(), 0);
-    p->check->CheAutodata->setChecked(true);
+    DcMeterPanel *p = open(dqalu3h());
+    QCOMPARE(p->ComVolt->count(), 0);
+    p->CheAutodata->click();
     p->Option1->click();
     QVERIFY(p->Option2->isChecked());
     QVERIFY(p->Timer1->isEnabled());
     QVERIFY(!p->comi->isEnabled());
-    QCOMPARE(fx->dialogs->lastText(), QStringLiteral("请先停止'自动检验数据'再进行调试！"));
-    QCOMPARE(fx->dialogs->shown.last().title, QStringLiteral("提示！"));
+    QCOMPARE(bench.fx->dialogs->lastText(), QStringLiteral("请先停止'自动检验数据'再进行调试！"));
+    QCOMPARE(bench.fx->dialogs->shown.last().title, QStringLiteral("提示！"));
 
-    p->check->CheAutodata->setChecked(false);
+    p->CheAutodata->click();
     p->Option1->click();
     QVERIFY(p->Option1->isChecked());
     QVERIFY(!p->Timer1->isEnabled());
     QVERIFY(p->comi->isEnabled() && p->FraOrder->isEnabled() && p->Command10->isEnabled());
-    QVERIFY(!p->check->CheAutodata->isEnabled());
+    QVERIFY(!p->CheAutodata->isEnabled());
 }
 
 // Every command of DQALU3H's debug box: the frame, the debug box and the
 // byte count. The module answers 0xCE frames with the bytes 01 02 .. n.
-void TestDcMeter8::commands_data()
+void TestDqalu::commands_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("entry");   // checkoutsendtxt
@@ -258,27 +231,31 @@ void TestDcMeter8::commands_data()
     QTest::addColumn<QString>("text4");
     QTest::addColumn<QString>("count");   // Labfhzj, from "3"
 
-    QTest::newRow("zero 1") << "comi" << "6C" << false << 26 << frame("01 CE 0A 30 12 34")
+    QTest::newRow("zero 1") << "comi" << "6C" << false << 26 << frameText("01 CE 0A 30 12 34")
                             << " 1 0A 30 =>" + test::dumpAfter(26) << "26";
-    QTest::newRow("zero 2") << "Comv" << "6C" << false << 26 << frame("01 CE 0A 31 12 34")
+    QTest::newRow("zero 2") << "Comv" << "6C" << false << 26 << frameText("01 CE 0A 31 12 34")
                             << " 1 CE 0A 31 =>" + test::dumpAfter(26) << "26";
-    QTest::newRow("rated 1") << "comzbzj" << "6C" << false << 26 << frame("01 CE 1A 32 12 34")
+    QTest::newRow("rated 1") << "comzbzj" << "6C" << false << 26 << frameText("01 CE 1A 32 12 34")
                              << " 1 1A 32 =>" + test::dumpBefore(1, 26) << "29";
-    QTest::newRow("rated 2") << "Command10" << "6C" << false << 26 << frame("01 CE 1A 33 12 34")
+    QTest::newRow("rated 2") << "Command10" << "6C" << false << 26 << frameText("01 CE 1A 33 12 34")
                              << " 1 1A 33 =>" + test::dumpBefore(1, 26) << "29";
-    QTest::newRow("initial phase") << "Command7" << "6C" << false << 8 << frame("01 CE 1A 37 00 34")
+    QTest::newRow("initial phase") << "Command7" << "6C" << false << 8 << frameText("01 CE 1A 37 00 34")
                                    << "old" + test::dumpAfter(8) << "8";
-    QTest::newRow("phase manual") << "ComPhaseAngle" << "3" << true << 8 << frame("01 CE 2A 43 00 34")
+    QTest::newRow("phase manual") << "ComPhaseAngle" << "3" << true << 8 << frameText("01 CE 2A 43 00 34")
                                   << test::dumpAfter(8) << "8";
-    QTest::newRow("single channel") << "Comfzjz" << "6" << false << 5 << frame("01 CE 1A 06 12 34")
+    QTest::newRow("single channel") << "Comfzjz" << "6" << false << 5 << frameText("01 CE 1A 06 12 34")
                                     << test::dumpBefore(1, 5) << "5";
-    QTest::newRow("channel 24") << "Comfzjz" << "24" << false << 5 << frame("01 CE 1A 18 12 34")
+    QTest::newRow("channel 24") << "Comfzjz" << "24" << false << 5 << frameText("01 CE 1A 18 12 34")
                                 << test::dumpBefore(1, 5) << "5";
-    QTest::newRow("manual gain") << "Comfzjz" << "01400000" << true << 10 << frame("01 CE 2A 37 01 40 00 00")
+    QTest::newRow("manual gain") << "Comfzjz" << "01400000" << true << 10 << frameText("01 CE 2A 37 01 40 00 00")
                                  << test::dumpBefore(1, 6) << "10";
+    QTest::newRow("energy clear") << "Command4" << "6C" << false << 0 << frameText("01 10 00 E0 00 01 02 00 00")
+                                  << hexDump(rawFrame(test::hexBytes("01 10 00 E0 00 01"))) << "8";
+    QTest::newRow("reset") << "Command8" << "6C" << false << 0 << frameText("01 10 00 82 00 01 02 00 00")
+                           << hexDump(rawFrame(test::hexBytes("01 10 00 82 00 01")), DumpBlank::Before) << "8";
 }
 
-void TestDcMeter8::commands()
+void TestDqalu::commands()
 {
     QFETCH(QString, button);
     QFETCH(QString, entry);
@@ -288,16 +265,16 @@ void TestDcMeter8::commands()
     QFETCH(QString, text4);
     QFETCH(QString, count);
 
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu3h());
+    DcMeterPanel *p = open(dqalu3h());
     p->Option1->click();
-    fx->sim.setCeHandler(1, test::replyOf(reply), true);
+    bench.fx->sim.setCeHandler(1, test::replyOf(reply), true);
     p->checkoutsendtxt->setText(entry);
     p->Check_Phase->setChecked(manual);
     p->setDebugText(QStringLiteral("old"));
     p->setByteCount(3);
     p->findChild<QPushButton *>(button)->click();
 
-    QCOMPARE(fx->requestsHex(), QStringList{sent});
+    QCOMPARE(bench.fx->requestsHex(), QStringList{sent});
     QCOMPARE(p->debugText(), text4);
     QCOMPARE(p->Labfhzj->text(), count);
     if (button == "Comfzjz" && manual)
@@ -305,7 +282,7 @@ void TestDcMeter8::commands()
 }
 
 // Typed values that cannot be sent: a message, nothing on the wire.
-void TestDcMeter8::refusals_data()
+void TestDqalu::refusals_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("entry");
@@ -326,53 +303,54 @@ void TestDcMeter8::refusals_data()
     QTest::newRow("phase channel 13") << "ComPhaseAngle" << "13" << "10" << true << channelRangeText(1, 12);
 }
 
-void TestDcMeter8::refusals()
+void TestDqalu::refusals()
 {
     QFETCH(QString, button);
     QFETCH(QString, entry);
     QFETCH(QString, phase);
     QFETCH(bool, manual);
     QFETCH(QString, message);
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu3h());
+    DcMeterPanel *p = open(dqalu3h());
     p->Option1->click();
     p->checkoutsendtxt->setText(entry);
     p->Txt_Phase->setText(phase);
     p->Check_Phase->setChecked(manual);
     p->findChild<QPushButton *>(button)->click();
-    QVERIFY(fx->sim.requests().isEmpty());
-    QCOMPARE(fx->dialogs->lastText(), message);
+    QVERIFY(bench.fx->sim.requests().isEmpty());
+    QCOMPARE(bench.fx->dialogs->lastText(), message);
     QCOMPARE(p->checkoutsendtxt->text(), entry);
 }
 
 // The polarity switch in read mode: the notice, the write, the dump appended;
 // the poll goes on.
-void TestDcMeter8::polarityInReadMode()
+void TestDqalu::polarityInReadMode()
 {
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu3h());
+    DcMeterPanel *p = open(dqalu3h());
     p->setDebugText(QStringLiteral(">"));
     p->Command5->click();
-    QCOMPARE(fx->requestsHex(), QStringList{frame("01 06 00 4E 00 01")});
-    QCOMPARE(fx->dialogs->lastText(), kPolarityNotice);
+    QCOMPARE(bench.fx->requestsHex(), QStringList{frameText("01 06 00 4E 00 01")});
+    QCOMPARE(p->Command5->text(), QStringLiteral("极性切换"));
+    QCOMPARE(bench.fx->dialogs->lastText(), kPolarityNotice);
     QCOMPARE(p->debugText(), QStringLiteral(">") + hexDump(rawFrame(test::hexBytes("01 06 00 4E 00 01")), DumpBlank::After));
     QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
     QVERIFY(p->Timer1->isEnabled());
-    QCOMPARE(fx->sim.reg(1, 0x004E), std::uint16_t(1));
+    QCOMPARE(bench.fx->sim.reg(1, 0x004E), std::uint16_t(1));
 
-    fx->sim.clearLog();
+    bench.fx->sim.clearLog();
     p->Text7->setText(QString());
     p->Command5->click();
-    QCOMPARE(fx->requestsHex(), QStringList{frame("01 06 00 4E 00 00")});
+    QCOMPARE(bench.fx->requestsHex(), QStringList{frameText("01 06 00 4E 00 00")});
 }
 
-void TestDcMeter8::commandOnClosedPort()
+void TestDqalu::commandOnClosedPort()
 {
-    DcMeter8Panel *p = open(DcMeter8Description::dqalu3h());
+    DcMeterPanel *p = open(dqalu3h());
     p->Option1->click();
     Bus::instance().port().setPortOpen(false);
     p->comi->click();
-    QVERIFY(fx->sim.requests().isEmpty());
+    QVERIFY(bench.fx->sim.requests().isEmpty());
     QCOMPARE(p->debugText(), kPortClosedText);
 }
 
-QTEST_MAIN(TestDcMeter8)
-#include "tst_dcmeter8.moc"
+QTEST_MAIN(TestDqalu)
+#include "tst_dqalu.moc"

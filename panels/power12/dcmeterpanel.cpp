@@ -1,0 +1,144 @@
+#include "panels/power12/dcmeterpanel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "bus/module1.h"
+#include "panels/common/calkit.h"
+#include "panels/common/dcmetercommands.h"
+#include "panels/common/phasecode.h"
+#include "panels/common/portguard.h"
+#include "platform/dialogs.h"
+#include "platform/namedwidget.h"
+
+namespace xw::power12 {
+
+DcMeterPanel::DcMeterPanel(const Power12Description &description, QWidget *parent)
+    : Power12Panel(description, Load::Later, parent)
+{
+    // The polarity switch and its value box; the read-only meter hides both.
+    Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("极性切换"), nullptr);
+    Text7 = namedWidget<QLineEdit>(QStringLiteral("Text7"), QStringLiteral("1"), nullptr);
+    Text7->setMaximumWidth(Text7->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    commandRow()->insertWidget(1, Command5);
+    commandRow()->insertWidget(2, Text7);
+    connect(Command5, &QPushButton::clicked, this, &DcMeterPanel::Polarity_Click);
+    if (description.debugEnables.isEmpty()) {
+        Command5->hide();
+        Text7->hide();
+    }
+
+    connect(comi, &QPushButton::clicked, this, &DcMeterPanel::comi_Click);
+    connect(Comv, &QPushButton::clicked, this, &DcMeterPanel::Comv_Click);
+    connect(comzbzj, &QPushButton::clicked, this, &DcMeterPanel::comzbzj_Click);
+    connect(Command10, &QPushButton::clicked, this, &DcMeterPanel::Command10_Click);
+    connect(Command7, &QPushButton::clicked, this, &DcMeterPanel::Command7_Click);
+    connect(ComPhaseAngle, &QPushButton::clicked, this, &DcMeterPanel::ComPhaseAngle_Click);
+    connect(Comfzjz, &QPushButton::clicked, this, &DcMeterPanel::Comfzjz_Click);
+    finishLoad();
+}
+
+void DcMeterPanel::calibrate(const std::function<CalibrationCommand(std::uint8_t)> &build, bool rated)
+{
+    commands().run([this, build, rated] {
+        std::uint8_t address = 0;
+        if (!M1().address(&address) || (rated && !ratedConfirm(this)) || refuseOnClosedPort(*this))
+            return;
+        runCalibration(*this, build(address));
+    });
+}
+
+void DcMeterPanel::comi_Click()
+{
+    calibrate([](std::uint8_t a) {
+        return CalibrationCommand{zeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" 0A 30 =>")), 26, 13000,
+                                  26, BlankSide::After, CountRule::Set};
+    });
+}
+
+void DcMeterPanel::Comv_Click()
+{
+    calibrate([](std::uint8_t a) {
+        return CalibrationCommand{voltageZeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" CE 0A 31 =>")), 26,
+                                  13000, 26, BlankSide::After, CountRule::Set};
+    });
+}
+
+void DcMeterPanel::comzbzj_Click()
+{
+    calibrate([](std::uint8_t a) {
+        return CalibrationCommand{groupRatedCalibrateFrame(a, 1), addressEcho(a, QStringLiteral(" 1A 32 =>")), 26,
+                                  13000, 26, BlankSide::Before, CountRule::Add};
+    }, true);
+}
+
+void DcMeterPanel::Command10_Click()
+{
+    calibrate([](std::uint8_t a) {
+        return CalibrationCommand{groupRatedCalibrateFrame(a, 2), addressEcho(a, QStringLiteral(" 1A 33 =>")), 26,
+                                  13000, 26, BlankSide::Before, CountRule::Add};
+    }, true);
+}
+
+void DcMeterPanel::Command7_Click()
+{
+    const auto value = checkedPhaseValue(Txt_Phase->text(), 0, 255, this);
+    if (!value)
+        return;
+    const auto byte = std::uint8_t(*value);
+    calibrate([byte](std::uint8_t a) {
+        return CalibrationCommand{initialPhaseSetFrame(a, byte), std::nullopt, 8, 500, 8, BlankSide::After,
+                                  CountRule::Set};
+    });
+}
+
+void DcMeterPanel::ComPhaseAngle_Click()
+{
+    // These meters show no power factor: only the code typed into Txt_Phase
+    // with the manual box ticked is sent.
+    if (!Check_Phase->isChecked()) {
+        showMessage(kDcAutoPhaseRefusal, QStringLiteral("提示"), Dialogs::Icon::Information,
+                    Dialogs::Buttons::Ok, this);
+        return;
+    }
+    const auto channel = checkedChannel(checkoutsendtxt->text(), 1, 12, this);
+    if (!channel)
+        return;
+    const auto code = checkedPhaseValue(Txt_Phase->text(), 0, 255, this);
+    if (!code)
+        return;
+    const int n = *channel;
+    const auto byte = std::uint8_t(*code);
+    commands().run([this, n, byte] {
+        std::uint8_t address = 0;
+        if (M1().address(&address))
+            runChannelPhaseAdjust(*this, address, n, byte);
+    });
+}
+
+void DcMeterPanel::Comfzjz_Click()
+{
+    if (Check_Phase->isChecked()) {
+        commands().run([this] { runManualGainWrite(*this, checkoutsendtxt); });
+        return;
+    }
+    // Channels 1 to 24 only: higher numbers are the module's rated and group
+    // commands.
+    const auto channel = checkedChannel(checkoutsendtxt->text(), 1, 24, this);
+    if (!channel)
+        return;
+    const auto n = std::uint8_t(*channel);
+    calibrate([n](std::uint8_t a) {
+        return CalibrationCommand{channelCalibrateFrame(a, n), QString(), 5, 5000, 5, BlankSide::Before,
+                                  CountRule::Set};
+    });
+}
+
+void DcMeterPanel::Polarity_Click()
+{
+    commands().run([this] { runPolaritySelect(*this, Text7); });
+}
+
+} // namespace xw::power12
