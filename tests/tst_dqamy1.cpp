@@ -1,7 +1,7 @@
 // The analog output panel DQAMY1 against the simulator: its two reads, the
 // calibration gating by the enable word, the six requests served in their
-// order, the output specification write and read, the Text2 limits, the
-// single output and its limits per specification, the automatic
+// order, the output type write and read, the Text2 limits, the
+// single output and its limits per output type, the automatic
 // calibration, the controls beyond the window's edge, and opening it for
 // each of its codes.
 #include <QComboBox>

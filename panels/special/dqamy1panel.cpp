@@ -132,7 +132,7 @@ Dqamy1Panel::Dqamy1Panel(QWidget *parent) : PanelBase(QStringLiteral("DQAMY1"), 
 
     formLoad();
 
-    // The model code's last character chooses the output specification.
+    // The model code's last character chooses the output type.
     const QString code = M1().ModelCode;
     const char last = code.isEmpty() ? '\0' : char(code.at(code.size() - 1).toLatin1());
     selectSpec(outputSpecIndex(last));
@@ -384,7 +384,7 @@ void Dqamy1Panel::writeOutputSpec()
         return;
     const int index = Combo1->currentIndex();
     if (index < 0) {
-        // Without a specification there is no code to write.
+        // Without an output type there is no code to write.
         showMessage(QStringLiteral("请先选择输出规格！"), QStringLiteral("提示"),
                     Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
         return;
@@ -393,7 +393,7 @@ void Dqamy1Panel::writeOutputSpec()
         return;
     const OutputSpec &spec = outputSpecs().at(index);
     // Register 0x0057 holds the fifth and sixth characters of the model code:
-    // "Y" and the specification digit keep the code HQAMY1 to HQAMY4.
+    // "Y" and the output type digit keep the code HQAMY1 to HQAMY4.
     const ModelCodeWrite write(ModelCodeProfile::outputType0057());
     const WriteOutcome o = write.run(QStringLiteral("Y") + QLatin1Char(spec.digit),
                                      [this](const Exchange &ex) { return exchange(ex); });
@@ -507,7 +507,7 @@ void Dqamy1Panel::singleOutput()
     const bool knownCode = last >= u'1' && last <= u'4';
     PollPause hold(*this);
 
-    // One output may not exceed its specification's full scale (nor 20000);
+    // One output may not exceed its output type's full scale (nor 20000);
     // without a known model code every value is refused.
     const int index = Combo1->currentIndex();
     const int limit = index >= 0 ? qMin(20000, outputSpecs().at(index).fullScale) : 20000;
@@ -556,7 +556,7 @@ void Dqamy1Panel::autoCalibration()
         } else if (reading.raw > 24000 || reading.raw <= 0 || !outputNumberOk(number.value)) {
             refuse(kOutOfRange);
         } else if (const auto v = calibrationValue(FullScale, reading.raw); !v) {
-            // Without a known specification there is no formula: nothing is sent.
+            // Without a known output type there is no formula: nothing is sent.
             refuse(QStringLiteral("输出规格未知，请先读出或设置输出规格！"));
             break;
         } else {

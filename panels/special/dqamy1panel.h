@@ -1,7 +1,7 @@
 #pragma once
 // The ten-channel analog output panel DQAMY1 (modules QAMY1 to QAMY4): polls
 // the ten outputs and the calibration registers, sets all outputs or one
-// output, reads and writes the output specification, and calibrates the
+// output, reads and writes the output type, and calibrates the
 // outputs once the module shows the calibration-enable word. Most setting
 // commands are requests that the next poll tick sends after its reads.
 #include <QMap>
@@ -22,7 +22,7 @@ class QPushButton;
 
 namespace xw::special {
 
-// One output specification (Combo1's item at the same index).
+// One output type (Combo1's item at the same index).
 struct OutputSpec {
     QString item;       // "0-5V"
     char digit;         // the model code's last character, '3'
@@ -32,7 +32,7 @@ struct OutputSpec {
     int text2Reset;     // 6000
 };
 const QList<OutputSpec> &outputSpecs();
-// The index of the specification whose digit is `digit`; -1 for none.
+// The index of the output type whose digit is `digit`; -1 for none.
 int outputSpecIndex(char digit);
 
 // The calibration value sent for a measured output m (mV or uA) under a full
