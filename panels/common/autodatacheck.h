@@ -141,4 +141,19 @@ inline const QString kFrequencyAbnormal = QStringLiteral("不正常");
 // `maxLines` lines.
 void appendBoundedLine(QPlainTextEdit *box, const QString &line, int maxLines = 2000);
 
+// A panel keeps the check's widgets as members of its own under the same
+// names (its handlers and tests find them there); this gives it them.
+template <typename Panel>
+void adoptCheckControls(Panel &panel, const AutoDataCheckControls &controls)
+{
+    panel.CheAutodata = controls.CheAutodata;
+    panel.Text5 = controls.Text5;
+    panel.Fraline = controls.Fraline;
+    panel.Fravolt = controls.Fravolt;
+    panel.Fraphase = controls.Fraphase;
+    panel.ComCurren = controls.ComCurren;
+    panel.ComVolt = controls.ComVolt;
+    panel.Comphase = controls.Comphase;
+}
+
 } // namespace xw

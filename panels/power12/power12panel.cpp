@@ -186,15 +186,8 @@ void Power12Panel::buildLists()
         m_check = new AutoDataCheckControls(m_desc.lists == Lists::Empty ? AutoDataCheckControls::Lists::Empty
                                                                          : AutoDataCheckControls::Lists::Standard,
                                             this);
-        CheAutodata = m_check->CheAutodata;
-        Fraline = m_check->Fraline;
-        Fravolt = m_check->Fravolt;
-        Fraphase = m_check->Fraphase;
-        ComCurren = m_check->ComCurren;
-        ComVolt = m_check->ComVolt;
-        Comphase = m_check->Comphase;
+        adoptCheckControls(*this, *m_check);
         Label7 = m_check->Label7;
-        Text5 = m_check->Text5;
         connect(CheAutodata, &QCheckBox::clicked, this, &Power12Panel::CheAutodata_Click);
         m_valueColumn->addWidget(m_check->group());
         m_valueColumn->addWidget(Text5);

@@ -189,14 +189,7 @@ void ThreePhasePanel::buildAutoCheck(QWidget *host)
     autoCheck = new AutoDataCheckControls(
         m_desc.autoCheck ? AutoDataCheckControls::Lists::Standard : AutoDataCheckControls::Lists::Empty, this);
     h->addWidget(autoCheck->group());
-    CheAutodata = autoCheck->CheAutodata;
-    Text5 = autoCheck->Text5;
-    Fraline = autoCheck->Fraline;
-    Fravolt = autoCheck->Fravolt;
-    Fraphase = autoCheck->Fraphase;
-    ComCurren = autoCheck->ComCurren;
-    ComVolt = autoCheck->ComVolt;
-    Comphase = autoCheck->Comphase;
+    adoptCheckControls(*this, *autoCheck);
     if (m_desc.autoCheck) {
         autoCheck->preselect();
     } else {
