@@ -417,11 +417,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench: cannot start the simulator\n");
         return 1;
     }
+    // Names on the command line pick figures (unpaced, paced, silent, stalls,
+    // scan); without any, every figure is measured.
+    const QStringList args = app.arguments().mid(1);
+    auto wanted = [&](const char *name) { return args.isEmpty() || args.contains(QLatin1String(name)); };
     std::printf("bench_exchange: every ratio is ours / peer (or target) from this run\n");
-    latency(fast.device(), "unpaced", 30, 20);
-    latency(paced.device(), "paced 9600", 8, 4);
-    silentWait(fast.device());
-    stalls(fast.device());
-    scan(paced.device(), {1, 7, 200});
+    if (wanted("unpaced"))
+        latency(fast.device(), "unpaced", 30, 20);
+    if (wanted("paced"))
+        latency(paced.device(), "paced 9600", 8, 4);
+    if (wanted("silent"))
+        silentWait(fast.device());
+    if (wanted("stalls"))
+        stalls(fast.device());
+    if (wanted("scan"))
+        scan(paced.device(), {1, 7, 200});
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "bus/bus.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include "bus/crc16.h"
@@ -13,7 +14,6 @@ struct Bus::Job {
     bool done = false;      // judged: the caller may return
     bool abandoned = false; // the owner went away; the job still holds the wire
     int quietCount = -1;    // receive count when the quiet timer was last started
-    QEventLoop *loop = nullptr;
 };
 
 Exchange Exchange::exact(const QByteArray &req, int n, int timeoutMs)
@@ -65,18 +65,26 @@ Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>
     connect(&m_pollTimer, &QTimer::timeout, this, &Bus::poll);
     connect(&m_guardTimer, &QTimer::timeout, this, &Bus::onGuard);
     connect(m_port.get(), &SerialPort::readyRead, this, &Bus::onReadyRead);
+    connect(m_port.get(), &SerialPort::closed, this, &Bus::onPortClosed);
     connect(m_port.get(), &SerialPort::lost, this, [this](const QString &reason) {
-        m_guard.active = false;
-        m_guardTimer.stop();
-        if (m_current)
-            finish(ReplyStatus::PortClosed, true);
-        else
-            startNext(); // queued exchanges fail at once
+        onPortClosed();
         emit portLost(reason);
     });
 }
 
 Bus::~Bus() = default;
+
+// The port closed (by the user, at exit, or lost): the exchange on the wire
+// and every queued one end at once; nothing more can come.
+void Bus::onPortClosed()
+{
+    m_guard.active = false;
+    m_guardTimer.stop();
+    if (m_current)
+        finish(ReplyStatus::PortClosed, true);
+    else
+        startNext(); // queued exchanges fail at once
+}
 
 bool Bus::idle() const
 {
@@ -93,8 +101,6 @@ void Bus::cancelOwner(QObject *owner)
         if ((*it)->ex.owner == owner) {
             (*it)->reply.status = ReplyStatus::Cancelled;
             (*it)->done = true;
-            if ((*it)->loop)
-                (*it)->loop->quit();
             it = m_queue.erase(it);
         } else {
             ++it;
@@ -104,8 +110,6 @@ void Bus::cancelOwner(QObject *owner)
         m_current->abandoned = true;
         m_current->reply.status = ReplyStatus::Cancelled;
         m_current->done = true;
-        if (m_current->loop)
-            m_current->loop->quit();
     }
 }
 
@@ -126,12 +130,12 @@ Reply Bus::exchange(const Exchange &ex)
     m_queue.append(job);
     if (!m_current)
         startNext();
-    if (!job->done) {
-        QEventLoop loop;
-        job->loop = &loop;
-        loop.exec();
-        job->loop = nullptr;
-    }
+    // The caller waits here with the event loop running. Every way a job ends
+    // (reply, limit, cancel, lost port) is an event handled on this thread, so
+    // one pass of the loop returns after it and the flag is seen; nothing has
+    // to wake the loop, which saves a wake-up and a pass for every exchange.
+    while (!job->done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return job->reply;
 }
 
@@ -230,8 +234,6 @@ void Bus::startNext()
         if (!m_port->portOpen()) {
             job->reply.status = ReplyStatus::PortClosed;
             job->done = true;
-            if (job->loop)
-                job->loop->quit();
             continue;
         }
         // The PC is the only master: whatever waits now cannot be this reply.
@@ -239,8 +241,6 @@ void Bus::startNext()
         if (!m_port->output(job->ex.request)) {
             job->reply.status = m_port->portOpen() ? ReplyStatus::WriteFailed : ReplyStatus::PortClosed;
             job->done = true;
-            if (job->loop)
-                job->loop->quit();
             continue;
         }
         job->reply.written = true;
@@ -339,8 +339,6 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
         job->reply.bytes = bytes;
         job->reply.status = status;
         job->done = true;
-        if (job->loop)
-            job->loop->quit();
     }
     startNext();
 }

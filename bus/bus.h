@@ -2,7 +2,7 @@
 // The bus owner: runs one exchange (request and at most one reply) at a time on
 // the program's one serial port. An exchange requested while another runs is
 // queued and goes on the wire only when the first has ended; its time limit
-// counts from its own write. The caller waits in a nested event loop, so the
+// counts from its own write. The caller waits with the event loop running, so the
 // user interface stays live during long calibration waits.
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -131,6 +131,7 @@ private:
     void poll();
     void checkDone();
     void drop();
+    void onPortClosed();
     void startGuard(const Exchange &failed);
     void onGuard();
     bool guardHolds(const Exchange &next) const;

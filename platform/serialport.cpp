@@ -6,6 +6,11 @@
 
 #include "platform/portresolver.h"
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace xw {
 
 SerialPort::SerialPort(QObject *parent)
@@ -168,8 +173,10 @@ bool SerialPort::portOpen() const
 bool SerialPort::setPortOpen(bool open)
 {
     if (!open) {
-        if (m_port->isOpen())
+        if (m_port->isOpen()) {
             m_port->close();
+            emit closed();
+        }
         return true;
     }
     if (m_port->isOpen())
@@ -232,10 +239,32 @@ bool SerialPort::output(const QByteArray &bytes)
 {
     if (!m_port->isOpen())
         return false;
-    if (m_port->write(bytes) != bytes.size())
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // A request is a few bytes and the line is idle when it goes out, so it is
+    // written straight to the device. Going through the port's write buffer
+    // would switch its write notification on and off for every request, which
+    // costs the event loop a wake-up and a pass of its own.
+    if (m_port->bytesToWrite() == 0) {
+        const int fd = int(m_port->handle());
+        while (sent < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break; // the driver is full or failed: the port takes the rest and reports
+        }
+        if (sent == bytes.size())
+            return true;
+    }
+#endif
+    const QByteArray rest = bytes.mid(sent);
+    if (m_port->write(rest) != rest.size())
         return false;
     m_port->flush();
-    return true;
+    return m_port->isOpen();
 }
 
 QByteArray SerialPort::input()

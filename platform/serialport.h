@@ -71,6 +71,8 @@ signals:
     // The device went away while open (adapter unplugged, peer hung up).
     // The port is already closed when this is emitted.
     void lost(const QString &reason);
+    // setPortOpen(false) closed an open port.
+    void closed();
 
 private:
     bool applySettings(const Parsed &p, QString *error);

@@ -83,10 +83,14 @@ void centreOnScreen(QWidget *window)
 void exitProgram()
 {
     g_exitRequested = true;
-    if (g_exitHook)
+    if (g_exitHook) {
         g_exitHook();
-    else
-        QCoreApplication::exit(0);
+        return;
+    }
+    // The port is let go first: a caller waiting for a module's reply
+    // returns at once, and nothing more goes out once the program is leaving.
+    Bus::instance().port().setPortOpen(false);
+    QCoreApplication::exit(0);
 }
 
 void setExitHook(std::function<void()> hook)

@@ -389,13 +389,25 @@ private slots:
     void closedPortFailsAtOnce()
     {
         bus.port().setPortOpen(false);
-        QElapsedTimer t;
-        t.start();
+        bool waited = false; // set by the first pass of the event loop
+        QTimer::singleShot(0, [&] { waited = true; });
         const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000));
         QCOMPARE(r.status, ReplyStatus::PortClosed);
         QVERIFY(!r.written);
-        QVERIFY(t.elapsed() < 100);
+        QVERIFY(!waited);
         QVERIFY(sim->requests().isEmpty());
+    }
+
+    // Closing the port (the user, or the program leaving) ends the exchange on
+    // the wire at once: its limit would have judged it Short.
+    void closingThePortEndsTheExchange()
+    {
+        sim->pushFault(sim::Fault::silence());
+        QTimer::singleShot(0, [&] { bus.port().setPortOpen(false); });
+        const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 60000));
+        QCOMPARE(r.status, ReplyStatus::PortClosed);
+        QVERIFY(r.written);
+        QVERIFY(bus.idle());
     }
 
     void hangUpClosesThePort()
