@@ -25,6 +25,7 @@
 #include "shell/frmsearching.h"
 #include "shell/windows.h"
 #include "sim/population.h"
+#include "support/panelopen.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
 
@@ -118,28 +119,6 @@ const QHash<QString, FirstPoll> &firstPolls()
 class TestSystem : public QObject {
     Q_OBJECT
 
-    // Scans the range [address, address] (the battery scan for the battery
-    // monitors) and returns the number of rows listed.
-    int scan(int address, bool battery)
-    {
-        showSearchDialog();
-        frmSearch *d = frmSearch::current();
-        if (!d)
-            return -1;
-        if (battery != d->dianchi->isChecked())
-            d->dianchi->click();
-        d->Text2->setText(QString::number(address));
-        d->Text1->setText(QString::number(address));
-        d->OK->click();
-        frmSearching *w = frmSearching::current();
-        if (!w)
-            return -1;
-        w->Timer1->setEnabled(false);
-        w->Timer1->fire();
-        test::settle();
-        return frmComm::instance()->LV->topLevelItemCount();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -186,35 +165,13 @@ private slots:
         }
         QVERIFY(!modules.isEmpty());
 
-        frmComm::destroyInstance();
+        QCOMPARE(test::scanFromMainWindow(1, last), modules.size());
         frmComm *main = frmComm::instance();
-        main->show();
-        showSearchDialog();
-        frmSearch *d = frmSearch::current();
-        QVERIFY(d);
-        if (d->dianchi->isChecked())
-            d->dianchi->click();
-        d->Text2->setText(QStringLiteral("1"));
-        d->Text1->setText(QString::number(last));
-        d->OK->click();
-        frmSearching *w = frmSearching::current();
-        QVERIFY(w);
-        w->Timer1->setEnabled(false);
-        for (int i = 1; i <= last && frmSearching::current() == w; ++i)
-            w->Timer1->fire();
-        test::settle();
-        QCOMPARE(main->LV->topLevelItemCount(), modules.size());
 
         QSet<QString> panels;
         for (int i = 0; i < modules.size(); ++i) {
-            QTreeWidgetItem *row = main->LV->topLevelItem(i);
-            QCOMPARE(row->text(1), modules[i].model);
-            main->LV_ItemClick(row);
-            main->Command4->click();
-            PanelBase *p = nullptr;
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->isVisible() && qobject_cast<PanelBase *>(top))
-                    p = qobject_cast<PanelBase *>(top);
+            QCOMPARE(main->LV->topLevelItem(i)->text(1), modules[i].model);
+            PanelBase *p = test::testRow(i);
             QVERIFY2(p, qPrintable(modules[i].model));
             p->Timer1->setEnabled(false);
             const QString panel = panelForModelCode(modules[i].model);
@@ -254,23 +211,14 @@ private slots:
         test::SimFixture fx;
         QVERIFY2(fx.start(), qPrintable(fx.error()));
         sim::populateModule(fx.sim, address, code, 250, 5);
-        frmComm::destroyInstance();
+        QCOMPARE(test::scanFromMainWindow(address, address, battery), 1);
         frmComm *main = frmComm::instance();
-        main->show();
-
-        QCOMPARE(scan(address, battery), 1);
-        QTreeWidgetItem *row = main->LV->topLevelItem(0);
-        QCOMPARE(row->text(1), code);
-        main->LV_ItemClick(row);
-        QCOMPARE(M1().ModelCode, code);
+        QCOMPARE(main->LV->topLevelItem(0)->text(1), code);
         fx.sim.clearLog();
 
-        main->Command4->click();
-        PanelBase *p = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<PanelBase *>(w))
-                p = qobject_cast<PanelBase *>(w);
+        PanelBase *p = test::testRow(0);
         QVERIFY(p);
+        QCOMPARE(M1().ModelCode, code);
         p->Timer1->setEnabled(false);
         QCOMPARE(p->objectName(), panel);
         QVERIFY(!main->isEnabled());
