@@ -225,7 +225,7 @@ void TestEnergyClear::shortOrMissingReply()
     QFETCH(QString, text4);
     QFETCH(QString, labfhzj);
     QFETCH(bool, longLimit);
-    Bus::instance().setTimeScale(0.02); // 16 s -> 0.32 s, 0.5 s -> 10 ms
+    Bus::instance().setTimeScale(0.05); // 16 s -> 0.8 s, 0.5 s -> 25 ms
     BarePanel panel;
     panel.setDebugText(QStringLiteral("old"));
     panel.setByteCount(3);
@@ -234,10 +234,11 @@ void TestEnergyClear::shortOrMissingReply()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(runEnergyClear(panel, variant), EnergyClearOutcome::NoReply);
+    // The two limits lie far apart, so a busy machine cannot mix them up.
     if (longLimit)
-        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 780, qPrintable(QString::number(clock.elapsed())));
     else
-        QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 780, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(fx->sim.requests().size(), 1);
     QCOMPARE(panel.debugText(), text4);

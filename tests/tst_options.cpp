@@ -666,23 +666,28 @@ private slots:
         auto *panel = new PollPanel;
         panel->Timer1->setInterval(5);
 
-        QPointer<FrmOptions> dlg;
-        QTimer::singleShot(20, this, [&] { dlg = open(); });
-        QTimer::singleShot(150, this, [&] {
-            dlg->Text2->setText("400");
-            dlg->Text3->setText("3");
-            dlg->Command2_Click();
-        });
-        QTimer::singleShot(210, this, [&] {
-            dlg->Option1[2]->setChecked(true);
-            dlg->Command3_Click();
-        });
-        QTimer::singleShot(270, this, [&] { dlg->Command8_Click(); });
-        QTimer::singleShot(330, this, [&] {
-            dlg->Text6->setText("20");
-            dlg->Command7_Click();
-        });
-        QTest::qWait(450);
+        // Each step waits for a poll of its own before it runs, whatever the
+        // machine's speed.
+        auto aPollGoesBy = [&] {
+            const int before = panel->good;
+            return QTest::qWaitFor([&] { return panel->good > before; }, 5000);
+        };
+        QVERIFY(aPollGoesBy());
+        QPointer<FrmOptions> dlg = open();
+        QVERIFY(dlg);
+        QVERIFY(aPollGoesBy());
+        dlg->Text2->setText("400");
+        dlg->Text3->setText("3");
+        dlg->Command2_Click();
+        QVERIFY(aPollGoesBy());
+        dlg->Option1[2]->setChecked(true);
+        dlg->Command3_Click();
+        QVERIFY(aPollGoesBy());
+        dlg->Command8_Click();
+        QVERIFY(aPollGoesBy());
+        dlg->Text6->setText("20");
+        dlg->Command7_Click();
+        QVERIFY(aPollGoesBy());
         panel->Timer1->setEnabled(false);
         const int good = panel->good, bad = panel->bad;
         panel->close();

@@ -567,13 +567,11 @@ private slots:
             QVERIFY(!Bus::instance().idle());
             main->Command6->click();
         });
-        QElapsedTimer clock;
-        clock.start();
         const int rc = QApplication::exec();
         QCOMPARE(rc, 0);
         QVERIFY(returned);
-        QVERIFY(!reply.good());
-        QVERIFY(clock.elapsed() < 240); // ended at once, not after the reply
+        // Ended by the exit letting the port go, not by the reply or the limit.
+        QCOMPARE(reply.status, ReplyStatus::PortClosed);
         QVERIFY(fx.dialogs->shown.isEmpty());
 
         // Nothing was left broken behind: events still run and the bus settles.

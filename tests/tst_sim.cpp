@@ -344,7 +344,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         sim->stop();
-        QVERIFY(t.elapsed() < 500);  // a pending late answer does not hold it up
+        QVERIFY(t.elapsed() < 4000); // a pending late answer (5 s) does not hold it up
         pollfd p{client->fd(), POLLIN, 0};
         QCOMPARE(::poll(&p, 1, 1000), 1);
         QVERIFY(p.revents & (POLLHUP | POLLERR | POLLIN));
