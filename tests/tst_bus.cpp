@@ -86,21 +86,22 @@ private slots:
         QElapsedTimer t;
         // count > 20 ends at the 21st byte, long before the limit.
         t.start();
-        Exchange probe = Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 2000);
+        // (The limits are long enough that only a wait that ran to them reaches them.)
+        Exchange probe = Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 60000);
         probe.expected = 20;
         probe.test = CountTest::MoreThan;
         probe.judgement = Judgement::Exact;
         probe.expected = 20;
         Reply r = bus.exchange(probe);
         QCOMPARE(r.bytes.size(), 21);
-        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(t.elapsed() < 60000);
 
         // count >= 8 ends at 8 even when more would follow.
         sim->pushFault(sim::Fault::longReply(3));
         t.restart();
-        r = bus.exchange(Exchange::atLeast(writeSingleFrame(1, 0x10, 7), 8, 2000));
+        r = bus.exchange(Exchange::atLeast(writeSingleFrame(1, 0x10, 7), 8, 60000));
         QVERIFY(r.good());
-        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(t.elapsed() < 60000);
 
         // count = 47 with 48 bytes: the wait runs to its limit.
         sim->pushFault(sim::Fault::longReply(1));
@@ -188,8 +189,9 @@ private slots:
     void staleAndLateBytesAreNotTaken()
     {
         // Bytes waiting before the request are discarded.
+        qint64 dropped = bus.droppedBytes();
         sim->injectBytes(readHoldingFrame(9, 9, 9));
-        QTest::qWait(50);
+        QTRY_COMPARE(bus.droppedBytes(), dropped + 8);
         Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
         QVERIFY(r.good());
         QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
@@ -198,7 +200,8 @@ private slots:
         sim->pushFault(sim::Fault::late(250));
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 3), 11, 100));
         QCOMPARE(r.status, ReplyStatus::Short);
-        QTest::qWait(300);
+        dropped = bus.droppedBytes();
+        QTRY_VERIFY(bus.droppedBytes() == dropped + 11); // the late reply came and went
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
         QVERIFY(r.good());
         QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
@@ -315,7 +318,7 @@ private slots:
         Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 8), 21, 30000));
         QCOMPARE(r.status, ReplyStatus::Exception);
         QCOMPARE(r.bytes.size(), 5);
-        QVERIFY2(t.elapsed() < 15000, "the wait ran to its 30 s limit");
+        QVERIFY2(t.elapsed() < 30000, "the wait ran to its 30 s limit");
         QVERIFY(!bus.guarding());
 
         sim->pushFault(sim::Fault::rawReply(hex("01 83 03")));

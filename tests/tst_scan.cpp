@@ -362,11 +362,10 @@ private slots:
         QCOMPARE(fx->dialogs->texts(), QStringList{QStringLiteral("没有搜索到模块!")});
 
         // The late answer reaches no one, the window goes, and the bus is free.
-        QTest::qWait(250);
+        QTRY_VERIFY(Bus::instance().idle());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(guard.isNull());
+        QTRY_VERIFY(guard.isNull());
         QCOMPARE(frmComm::instance()->LV->topLevelItemCount(), 0);
-        QVERIFY(Bus::instance().idle());
 
         // A new scan works normally afterwards.
         fx->dialogs->clear();

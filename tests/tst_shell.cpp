@@ -539,8 +539,7 @@ private slots:
         w->Timer1->fire();
         QCOMPARE(fx.sim.requests().size(), 1);
         QVERIFY(fx.dialogs->shown.isEmpty());
-        QTest::qWait(200);
-        QVERIFY(Bus::instance().idle());
+        QTRY_VERIFY(Bus::instance().idle());
     }
 
     void exitLeavesEventLoopDuringExchange()
@@ -575,8 +574,7 @@ private slots:
         QVERIFY(fx.dialogs->shown.isEmpty());
 
         // Nothing was left broken behind: events still run and the bus settles.
-        QTest::qWait(400);
-        QVERIFY(Bus::instance().idle());
+        QTRY_VERIFY(Bus::instance().idle());
     }
 
     void lostPortIsReportedOnce()

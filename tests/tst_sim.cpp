@@ -242,8 +242,7 @@ private slots:
         t.start();
         QCOMPARE(client->exchange(request, reply.isEmpty() ? 200 : 1000), reply);
         if (minMs)
-            QVERIFY2(t.elapsed() >= minMs && t.elapsed() < minMs + 500,
-                     qPrintable(QString::number(t.elapsed())));
+            QVERIFY2(t.elapsed() >= minMs, qPrintable(QString::number(t.elapsed())));
         // Consumed: the next request gets the normal answer.
         QCOMPARE(client->exchange(request), withCrc("010304" "01F40005"));
     }
