@@ -31,10 +31,6 @@
 
 using namespace xw;
 
-namespace xw {
-void registerAllPanels();
-}
-
 namespace {
 
 // The texts of every box and label of a window, by object name.
