@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include "bus/bus.h"
-#include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/panelregistry.h"
 #include "platform/paneltimer.h"
@@ -23,12 +22,7 @@ class TestButtons : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        setCalibrationTrailer(test::hexBytes("12 34"));
-        registerAllPanels();
-    }
+    void initTestCase() { test::prepareWholeProgram(); }
 
     // Every button of every panel in debug mode, with the port closed and with
     // a module that never answers: nothing goes on the wire while the port is

@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include "bus/module1.h"
-#include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/panelregistry.h"
 #include "platform/paneltimer.h"
@@ -116,12 +115,7 @@ class TestSystem : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        setCalibrationTrailer(test::hexBytes("12 34"));
-        registerAllPanels();
-    }
+    void initTestCase() { test::prepareWholeProgram(); }
 
     // Every panel the dispatch can open is built into the program.
     void everyTargetIsRegistered()

@@ -1,21 +1,32 @@
 #include "support/panelopen.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
+#include "panels/common/panelregistry.h"
 #include "platform/paneltimer.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"
 #include "shell/frmsearching.h"
 #include "shell/windows.h"
 #include "support/shellfixture.h"
+#include "support/simfixture.h"
 
 namespace xw::test {
+
+void prepareWholeProgram()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    setCalibrationTrailer(hexBytes("12 34"));
+    registerAllPanels();
+}
 
 int scanFromMainWindow(int from, int to, bool battery)
 {

@@ -10,6 +10,10 @@ class PanelBase;
 
 namespace xw::test {
 
+// Settings in Qt's test mode, the calibration trailer 12 34, and every panel
+// family registered, as the program's start-up does.
+void prepareWholeProgram();
+
 // A fresh main window, shown, and a scan of the addresses from..to as the
 // technician runs it (the battery box ticked or cleared as asked), its ticks
 // fired by hand until the scan window closes. Returns the rows listed.
