@@ -38,12 +38,14 @@ test: build
 run: build
 	./$(BUILD)/shell/xw
 
-# Starts the simulator with a few modules and the tool with port 1 on it.
+# One simulated module of each panel family (sim/demo.modules).
+DEMO_MODULES := $(shell grep -v '^\#' sim/demo.modules)
+
+# Starts the simulator with the demo modules and the tool with port 1 on it.
 demo: build
 	@rm -f $(BUILD)/demo-pty; \
 	./$(BUILD)/sim/xw-sim --link $(BUILD)/demo-pty \
-	  --module 1:QAFI31:500:5 --module 2:QADY31:500:5 --module 3:QADE31:220:5 \
-	  --module 4:QAFA31:220:5 --module 5:QAMU11:10:5 & sim=$$!; \
+	  $(foreach m,$(DEMO_MODULES),--module $(m)) & sim=$$!; \
 	for i in 1 2 3 4 5 6 7 8 9 10; do [ -e $(BUILD)/demo-pty ] && break; sleep 0.2; done; \
 	XW_COM1=$$(readlink -f $(BUILD)/demo-pty) ./$(BUILD)/shell/xw; \
 	kill $$sim 2>/dev/null; wait $$sim 2>/dev/null; true

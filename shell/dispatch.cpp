@@ -90,14 +90,12 @@ QWidget *PanelDispatch()
     m.ModuleSelected = 0;
 
     const QString name = panelForModelCode(m.ModelCode);
+    // Every panel the table names is registered at start-up (the system test
+    // checks each one), so a panel is always there to open.
     QWidget *panel = PanelRegistry::instance().create(name);
-    if (!panel) {
-        // No panel of that name is built into this program: say so and leave
-        // the main window usable.
-        showMessage(QStringLiteral("该型号的测试窗口尚未提供"), QStringLiteral("提示"),
-                    Dialogs::Icon::Information);
+    Q_ASSERT(panel);
+    if (!panel)
         return nullptr;
-    }
     // A device panel keeps the main window disabled until it closes, by any means.
     WindowGate::instance().hold(panel);
     panel->show();

@@ -2,10 +2,8 @@
 //   xw-sim --module 1:QAFI31:500:5 --module 2:QADE31:220:5 [--baud 9600] [--link PATH] [--verbose]
 // Prints "PTY <slave path>" on its first line, then serves until SIGINT or SIGTERM.
 #include "bus/frame.h"
+#include "sim/population.h"
 #include "sim/simulator.h"
-#include "sim/alarm.h"
-#include "sim/special.h"
-#include "sim/temperaturemodules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -116,31 +114,8 @@ int main(int argc, char **argv)
 
     xw::sim::Simulator sim;
     sim.setBaud(baud);
-    for (const ModuleArg &m : modules) {
-        // Readings for the panels: deterministic, nonzero, different per register.
-        QList<std::uint16_t> values;
-        for (int r = 0; r < 256; ++r)
-            values.append(std::uint16_t(1000 + 37 * r));
-        sim.setRegisters(m.address, 0, values);
-        sim.setRegisters(m.address, 0x0203, values.mid(0, 8));
-        // Identity, the ranges of a four-character model, response time 1, no zero suppression.
-        sim.setIdentity(m.address, m.model, m.voltage, m.current, 3, 0, 0x0102);
-        sim.setRegisters(m.address, 0x0024, {std::uint16_t(m.voltage), std::uint16_t(m.current)});
-        for (const int base : {80, 240}) {
-            sim.setRegister(m.address, base - 2, 0);
-            sim.setRegister(m.address, base - 1, 1);
-        }
-        // Families with register maps of their own.
-        xw::sim::populateTemperatureModule(sim, m.address, m.model);
-        if (m.model == QLatin1String("QALA31"))
-            xw::sim::addBatteryMonitor(sim, m.address);
-        else if (m.model.startsWith(QLatin1String("HQAMY")))
-            xw::sim::addAnalogOutput(sim, m.address, m.model);
-        else if (m.model.startsWith(QLatin1String("QABY8")))
-            xw::sim::addAlarmModule7(sim, m.address);
-        else if (m.model == QLatin1String("HQAFI6") || m.model == QLatin1String("HQADO6"))
-            xw::sim::addAlarmModule24(sim, m.address);
-    }
+    for (const ModuleArg &m : modules)
+        xw::sim::populateModule(sim, m.address, m.model, m.voltage, m.current);
     if (!sim.start()) {
         std::fprintf(stderr, "xw-sim: %s\n", qPrintable(sim.errorText()));
         return 1;

@@ -30,6 +30,7 @@
 #include "sim/metersim.h"
 #include "support/collectorfixture.h"
 #include "support/meterfixture.h"
+#include "support/panelopen.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
 
@@ -608,28 +609,10 @@ private slots:
         // The scan lists the module (a four-character code is stored with two
         // zero bytes); a click on its row and "测试" open the panel.
         fx->sim.setIdentity(1, code, 300, 5);
-        frmComm::destroyInstance();
+        QCOMPARE(test::scanFromMainWindow(1, 1), 1);
         frmComm *main = frmComm::instance();
-        main->show();
-        showSearchDialog();
-        frmSearch *d = frmSearch::current();
-        QVERIFY(d);
-        d->Text2->setText("1");
-        d->Text1->setText("1");
-        d->OK->click();
-        frmSearching *w = frmSearching::current();
-        QVERIFY(w);
-        w->Timer1->setEnabled(false);
-        for (int i = 0; i < 5 && frmSearching::current() == w; ++i)
-            w->Timer1->fire();
-        QCOMPARE(main->LV->topLevelItemCount(), 1);
         QCOMPARE(main->LV->topLevelItem(0)->text(1), code);
-        main->LV_ItemClick(main->LV->topLevelItem(0));
-        main->Command4->click();
-        PanelBase *opened = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *pb = qobject_cast<PanelBase *>(top); pb && pb->isVisible())
-                opened = pb;
+        PanelBase *opened = test::testRow(0);
         QVERIFY(opened);
         QCOMPARE(opened->objectName(), panel);
         QCOMPARE(static_cast<DcMeterPanel *>(opened)->Text1->text(), QString("300"));

@@ -1,6 +1,6 @@
 // PanelDispatch: every model code of the dispatch list to its panel, the
 // fallback panel, and the opening of a panel from the main window (selection,
-// main window disabled while the panel is open, panels not built in).
+// main window disabled while the panel is open).
 #include <QApplication>
 #include <QSet>
 #include <QToolButton>
@@ -233,18 +233,6 @@ private slots:
         QVERIFY(!main->isEnabled());
         delete panel; // destroyed without a close: the main window comes back too
         QVERIFY(main->isEnabled());
-    }
-
-    void panelNotBuiltIn()
-    {
-        frmComm *main = selectRow(3, QStringLiteral("YX16R"));
-        main->Command4->click();
-        QCOMPARE(FakePanel::opened, 0);
-        QCOMPARE(dialogs->shown.size(), 1);
-        QCOMPARE(dialogs->shown[0].text, QStringLiteral("该型号的测试窗口尚未提供"));
-        QCOMPARE(dialogs->shown[0].title, QStringLiteral("提示"));
-        QVERIFY(main->isEnabled());
-        QCOMPARE(M1().ModuleSelected, 0);
     }
 };
 

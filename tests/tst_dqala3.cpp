@@ -22,6 +22,7 @@
 #include "shell/windows.h"
 #include "sim/special.h"
 #include "support/collectorfixture.h"
+#include "support/panelopen.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
 #include "support/specialfixture.h"
@@ -275,23 +276,8 @@ private slots:
     {
         fx->sim.removeModule(1);
         sim::addBatteryMonitor(fx->sim, 110);
-        frmComm::destroyInstance();
-        frmComm *main = frmComm::instance();
-        main->show();
-        showSearchDialog();
-        frmSearch *d = frmSearch::current();
-        QVERIFY(d);
-        d->dianchi->click();
-        d->Text1->setText(QStringLiteral("110"));
-        d->OK->click();
-        frmSearching *w = frmSearching::current();
-        QVERIFY(w);
-        w->Timer1->setEnabled(false);
-        for (int i = 0; i < 5 && frmSearching::current() == w; ++i)
-            w->Timer1->fire();
-        QCOMPARE(main->LV->topLevelItemCount(), 1);
-        main->LV_ItemClick(main->LV->topLevelItem(0));
-        main->Command4->click();
+        QCOMPARE(test::scanFromMainWindow(110, 110, true), 1);
+        test::testRow(0);
         auto *p = qobject_cast<Dqala3Panel *>(test::visibleWindow(QStringLiteral("DQALA3")));
         QVERIFY(p);
         QCOMPARE(p->Txt_Currnet->text(), QStringLiteral("1"));

@@ -1,14 +1,59 @@
 #include "support/panelopen.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "panels/common/panelbase.h"
+#include "platform/paneltimer.h"
 #include "shell/frmcomm.h"
+#include "shell/frmsearch.h"
+#include "shell/frmsearching.h"
+#include "shell/windows.h"
 #include "support/shellfixture.h"
 
 namespace xw::test {
+
+int scanFromMainWindow(int from, int to, bool battery)
+{
+    frmComm::destroyInstance();
+    frmComm *main = frmComm::instance();
+    main->show();
+    showSearchDialog();
+    frmSearch *d = frmSearch::current();
+    if (!d)
+        return -1;
+    if (battery != d->dianchi->isChecked())
+        d->dianchi->click();
+    d->Text2->setText(QString::number(from));
+    d->Text1->setText(QString::number(to));
+    d->OK->click();
+    frmSearching *w = frmSearching::current();
+    if (!w)
+        return -1;
+    w->Timer1->setEnabled(false);
+    for (int i = from; i <= to && frmSearching::current() == w; ++i)
+        w->Timer1->fire();
+    settle();
+    return main->LV->topLevelItemCount();
+}
+
+PanelBase *testRow(int row)
+{
+    frmComm *main = frmComm::instance();
+    QTreeWidgetItem *item = main->LV->topLevelItem(row);
+    if (!item)
+        return nullptr;
+    main->LV_ItemClick(item);
+    main->Command4->click();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<PanelBase *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
 
 QWidget *openFromMainWindow(const QString &modelCode)
 {

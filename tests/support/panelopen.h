@@ -4,7 +4,19 @@
 #include <QString>
 #include <QWidget>
 
+namespace xw {
+class PanelBase;
+}
+
 namespace xw::test {
+
+// A fresh main window, shown, and a scan of the addresses from..to as the
+// technician runs it (the battery box ticked or cleared as asked), its ticks
+// fired by hand until the scan window closes. Returns the rows listed.
+int scanFromMainWindow(int from, int to, bool battery = false);
+// Clicks row `row` of the main window's list and "测试"; returns the device
+// panel that opened (its poll timer still running), or nullptr.
+PanelBase *testRow(int row);
 
 // A fresh main window with one row (address 1, the model code, 250 V, 5 A),
 // the row clicked and the test button pressed. Returns the panel that opened
