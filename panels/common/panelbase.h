@@ -173,7 +173,8 @@ public slots:
 
 protected:
     // The panel's poll tick. Called only when no exchange of any window runs or
-    // waits on the bus (a due tick is skipped, never queued).
+    // waits on the bus and no command of this panel runs or waits (a due tick
+    // is skipped, never queued); commands clicked during it run after it.
     virtual void Timer1_Timer() = 0;
     // Enables (debug mode) or disables (read mode) the panel's calibration and
     // setting controls.
