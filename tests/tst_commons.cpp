@@ -1,5 +1,6 @@
 // The panel commons: stopwatch, poll period, counters, debug box, read/debug
-// switch, the poll guard and the panel unload, on a small panel of their own.
+// switch, the poll guard, one command at a time and the panel unload, on a
+// small panel of their own.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -72,6 +73,18 @@ protected:
     bool autoCheckTicked() const override { return CheAutodata->isChecked(); }
 };
 
+// Runs `meanwhile` from a nested event loop, as a click or a tick comes while
+// a handler waits for its reply.
+void whileWaiting(const std::function<void()> &meanwhile)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        meanwhile();
+        loop.quit();
+    });
+    loop.exec();
+}
+
 template <typename T>
 T *child(QWidget *w, const QString &name)
 {
@@ -109,6 +122,8 @@ private slots:
     void closingAndReopeningStartsFresh();
     void pollTickSkippedWhileBusIsBusy();
     void closeDuringWaitIsSafe();
+    void commandsRunOneAtATime();
+    void waitingCommandsDroppedOnClose();
 
 private:
     std::shared_ptr<ScriptedDialogs> m_dialogs;
@@ -743,6 +758,78 @@ void TestCommons::closeDuringWaitIsSafe()
     QVERIFY(fresh.readCommand(5000).good());
     fresh.close();
     QVERIFY(m_main->isEnabled());
+}
+
+// Commands clicked while a command or the tick runs wait and run after it, in
+// click order; a tick that falls due meanwhile is skipped.
+void TestCommons::commandsRunOneAtATime()
+{
+    TestPanel p;
+    p.Timer1->setEnabled(false); // ticks by hand only
+    QStringList ran;
+    int waiting = -1;
+    p.runCommand([&] {
+        ran << "A";
+        whileWaiting([&] {
+            p.Timer1->fire(); // due while A runs, nothing waits yet
+            p.runCommand([&] { ran << "B"; });
+            p.runCommand([&] { ran << "C"; });
+            p.Timer1->fire(); // due while A runs and B, C wait
+            waiting = p.pendingCommands();
+        });
+        ran << "A done";
+    });
+    QCOMPARE(ran, (QStringList{"A", "A done", "B", "C"}));
+    QCOMPARE(waiting, 2);
+    QCOMPARE(p.polls, 0);
+    QCOMPARE(p.pendingCommands(), 0);
+
+    // A command clicked during the tick runs after the tick's end; a second
+    // tick due meanwhile is skipped.
+    ran.clear();
+    p.onPoll = [&] {
+        whileWaiting([&] {
+            p.Timer1->fire();
+            p.runCommand([&] { ran << "D"; });
+        });
+        ran << "tick done";
+    };
+    p.Timer1->fire();
+    QCOMPARE(ran, (QStringList{"tick done", "D"}));
+    QCOMPARE(p.polls, 1);
+
+    p.onPoll = nullptr;
+    p.Timer1->fire(); // nothing runs: the tick runs again
+    QCOMPARE(p.polls, 2);
+}
+
+// Commands still waiting when the panel closes are dropped, and so is a click
+// on the closed panel; the running one ends as it would.
+void TestCommons::waitingCommandsDroppedOnClose()
+{
+    QPointer<TestPanel> p = new TestPanel;
+    p->show();
+    QStringList ran;
+    int waiting = -1;
+    p->runCommand([&] {
+        const auto alive = p->holdWhileRunning();
+        ran << "A";
+        whileWaiting([&] {
+            p->runCommand([&] { ran << "B"; });
+            p->close();
+            p->runCommand([&] { ran << "C"; });
+            waiting = p->pendingCommands();
+        });
+        ran << "A done";
+    });
+    QCOMPARE(waiting, 1);
+    QCOMPARE(ran, (QStringList{"A", "A done"}));
+    QVERIFY(p);
+    QCOMPARE(p->pendingCommands(), 0);
+    p->runCommand([&] { ran << "D"; });
+    QCOMPARE(ran, (QStringList{"A", "A done"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(p.isNull());
 }
 
 QTEST_MAIN(TestCommons)

@@ -17,7 +17,6 @@
 #include "bus/module1.h"
 #include "panels/common/frontframe.h"
 #include "panels/common/modulesettings.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/portguard.h"
 #include "panels/dc/dqaky1.h"
 #include "sim/dcmodules.h"

@@ -7,7 +7,6 @@
 #include "bus/module1.h"
 #include "panels/common/decoding.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/portguard.h"
 #include "platform/dialogs.h"

@@ -134,11 +134,15 @@ public:
 
     bool debugMode() const;
 
-    // One command of this panel at a time. Runs `command` now, or, while
-    // another command or the poll tick of this panel runs, after it (in the
-    // order of the clicks), so two commands' echoes and dumps never mix and a
-    // command never goes between a tick's reads. A tick falls due only when no
-    // command runs or waits. Waiting commands are dropped when the panel closes.
+    // One command of this panel at a time. The poll tick and a command each
+    // run many exchanges with waits in between, and the user can click during
+    // those waits. Runs `command` now, or, while another command or the poll
+    // tick of this panel runs, after it (in the order of the clicks), so two
+    // commands' echoes and dumps never mix and a command never goes between a
+    // tick's reads or has its reply wiped by one. A tick that falls due while a
+    // command runs or waits is skipped, never queued. Waiting commands are
+    // dropped when the panel closes; a command clicked on a closing panel is
+    // dropped at once. Commands on a closed port: see portguard.h.
     void runCommand(std::function<void()> command);
     // Commands waiting for the running one (or the tick) to end.
     int pendingCommands() const { return int(m_pendingCommands.size()); }
@@ -169,7 +173,8 @@ public slots:
 
 protected:
     // The panel's poll tick. Called only when no exchange of any window runs or
-    // waits on the bus (a due tick is skipped, never queued).
+    // waits on the bus and no command of this panel runs or waits (a due tick
+    // is skipped, never queued); commands clicked during it run after it.
     virtual void Timer1_Timer() = 0;
     // Enables (debug mode) or disables (read mode) the panel's calibration and
     // setting controls.

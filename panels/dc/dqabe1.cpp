@@ -302,7 +302,7 @@ void Dqabe1::Option3_Click()
 
 void Dqabe1::Command5_Click()
 {
-    commands.run([this] {
+    runCommand([this] {
         if (portToggle)
             portToggle->click();
     });
@@ -387,12 +387,6 @@ QList<PollBlock> Dqabe1::pollBlocks()
 
 void Dqabe1::Timer1_Timer()
 {
-    // A tick that finds a command of this panel running starts nothing.
-    commands.tick([this] { poll(); });
-}
-
-void Dqabe1::poll()
-{
     runPoll(*this, pollBlocks(), LabTX, LabErr);
 }
 
@@ -400,7 +394,7 @@ void Dqabe1::poll()
 
 void Dqabe1::settingWrite(int list)
 {
-    commands.run([this, list] {
+    runCommand([this, list] {
         const ListSpec &s = listSpecs().at(list);
         SettingWrite w;
         w.reg = s.reg;
@@ -438,7 +432,7 @@ void Dqabe1::calibrate(const Calibration &c)
             return;
         second = std::uint8_t(*channel);
     }
-    commands.run([this, c, second, boxText] {
+    runCommand([this, c, second, boxText] {
         std::uint8_t a = 0;
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;

@@ -12,7 +12,6 @@
 
 #include "panels/common/calkit.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
 #include "panels/dc/dcpoll.h"
 
@@ -60,7 +59,6 @@ public:
     ChannelSelector *channelSelector = nullptr;
     PortToggle *portToggle = nullptr;
     FrontFrame *frontFrame = nullptr;
-    CommandQueue commands{this};
 
     QList<PollBlock> pollBlocks();
 
@@ -81,9 +79,6 @@ public slots:
 
 protected:
     void Timer1_Timer() override;
-
-private:
-    void poll();
 
 private:
     QWidget *buildFront();

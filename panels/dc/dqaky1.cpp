@@ -88,7 +88,7 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
 
     centerOnScreen(this);
 
-    commands.run([this] { ReadSampleRate(); });
+    runCommand([this] { ReadSampleRate(); });
 }
 
 QWidget *Dqaky1::buildFront()
@@ -383,13 +383,6 @@ void Dqaky1::showBlock(int start, const QByteArray &data)
 
 void Dqaky1::Timer1_Timer()
 {
-    // A tick that finds a command of this panel running starts nothing.
-    commands.tick([this] { poll(); });
-}
-
-void Dqaky1::poll()
-{
-
     QList<dc::PollBlock> blocks;
     const int start = readModeStart();
     dc::PollBlock values;
@@ -494,7 +487,7 @@ void Dqaky1::Command12_Click()
 
 void Dqaky1::settingWrite(SettingBox *box, std::uint16_t reg)
 {
-    commands.run([this, box, reg] {
+    runCommand([this, box, reg] {
         if (runSettingWrite(*this, plainWrite(reg), *box) == SettingWriteOutcome::Sent)
             returnToReading();
     });
@@ -519,7 +512,7 @@ void Dqaky1::Command16_Click()
         returnToReading();
         return;
     }
-    commands.run([this, value] {
+    runCommand([this, value] {
         if (runSettingWrite(*this, plainWrite(RegZeroMask), std::uint16_t(value)) == SettingWriteOutcome::Sent)
             returnToReading();
     });

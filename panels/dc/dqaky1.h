@@ -11,7 +11,6 @@
 
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
 #include "panels/dc/dcpoll.h"
 
@@ -58,7 +57,6 @@ public:
     PortToggle *portToggle = nullptr;
     DeferredCommands requests;
     int SampleRateWriteRequest = -1, SampleRateReadRequest = -1; // request ids
-    CommandQueue commands{this};
 
     // The refusal of a zero-mask text that is not a number from 0 up.
     static inline const QString kZeroMaskRefusal = QStringLiteral("零点屏蔽值应为0到100之间的数字，未发送！");
@@ -81,7 +79,6 @@ protected:
     void Timer1_Timer() override;
 
 private:
-    void poll();
     void setModeControls(bool debug) override;
     bool autoCheckTicked() const override;
 

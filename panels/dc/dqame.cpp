@@ -191,19 +191,13 @@ QList<PollBlock> Dqame::pollBlocks()
 
 void Dqame::Timer1_Timer()
 {
-    // A tick that finds a command of this panel running starts nothing.
-    commands.tick([this] { poll(); });
-}
-
-void Dqame::poll()
-{
     setDebugText(QString());
     runPoll(*this, pollBlocks(), Labtx1, LabErr);
 }
 
 void Dqame::Command4_Click()
 {
-    commands.run([this] {
+    runCommand([this] {
         if (!refuseOnClosedPort(*this))
             runEnergyClear(*this, EnergyClearVariant::C);
     });
@@ -211,7 +205,7 @@ void Dqame::Command4_Click()
 
 void Dqame::Command30_Click()
 {
-    commands.run([this] {
+    runCommand([this] {
         if (portToggle)
             portToggle->click();
     });

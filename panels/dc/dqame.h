@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
 #include "panels/dc/dcpoll.h"
 
@@ -50,7 +49,6 @@ public:
     QPushButton *Command4 = nullptr;  // "电量清零", beyond the left edge
     QPushButton *Command30 = nullptr; // port button
     PortToggle *portToggle = nullptr;
-    CommandQueue commands{this};
 
     QList<PollBlock> pollBlocks();
 
@@ -64,7 +62,6 @@ protected:
     void Timer1_Timer() override;
 
 private:
-    void poll();
     void setModeControls(bool debug) override;
 
 private:

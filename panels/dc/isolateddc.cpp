@@ -449,12 +449,6 @@ QList<PollBlock> IsolatedDcPanel::pollBlocks()
 
 void IsolatedDcPanel::Timer1_Timer()
 {
-    // A tick that finds a command of this panel running starts nothing.
-    commands.tick([this] { poll(); });
-}
-
-void IsolatedDcPanel::poll()
-{
     QList<PollBlock> blocks = pollBlocks();
     if (!m_desc.reduced) {
         // The tick's first pause comes before the debug box is cleared.
@@ -471,7 +465,7 @@ void IsolatedDcPanel::poll()
 
 void IsolatedDcPanel::Command4_Click()
 {
-    commands.run([this] {
+    runCommand([this] {
         if (!refuseOnClosedPort(*this))
             runEnergyClear(*this, EnergyClearVariant::C);
     });
@@ -479,7 +473,7 @@ void IsolatedDcPanel::Command4_Click()
 
 void IsolatedDcPanel::Command16_Click()
 {
-    commands.run([this] {
+    runCommand([this] {
         if (portToggle)
             portToggle->click();
     });
@@ -488,7 +482,7 @@ void IsolatedDcPanel::Command16_Click()
 void IsolatedDcPanel::gain_Click(int index)
 {
     const GainButton g = gainButtons().at(index);
-    commands.run([this, g] {
+    runCommand([this, g] {
         SettingWrite w;
         w.reg = RegAdGain;
         w.echo = g.echo;
@@ -502,7 +496,7 @@ void IsolatedDcPanel::gain_Click(int index)
 void IsolatedDcPanel::uploadWrite(SettingBox *box, std::uint16_t reg, const QString &question, const QString &title,
                                   const QString &echo)
 {
-    commands.run([=] {
+    runCommand([=] {
         SettingWrite w;
         w.reg = reg;
         w.question = question;
@@ -542,7 +536,7 @@ void IsolatedDcPanel::Command11_Click()
 {
     if (!ratedConfirm(this))
         return;
-    commands.run([this] {
+    runCommand([this] {
         std::uint8_t a = 0;
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
@@ -562,7 +556,7 @@ void IsolatedDcPanel::Command11_Click()
 
 void IsolatedDcPanel::comi_Click()
 {
-    commands.run([this] {
+    runCommand([this] {
         std::uint8_t a = 0;
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;

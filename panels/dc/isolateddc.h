@@ -10,7 +10,6 @@
 #include <array>
 
 #include "panels/common/panelbase.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/formwidgets.h"
 #include "panels/dc/dcpoll.h"
 
@@ -69,7 +68,6 @@ public:
     QRadioButton *Option3 = nullptr, *Option4 = nullptr;
     PortToggle *portToggle = nullptr;
     FrontFrame *frontFrame = nullptr;
-    CommandQueue commands{this};
 
     // The blocks one tick reads, in order.
     QList<PollBlock> pollBlocks();
@@ -93,7 +91,6 @@ protected:
     void Timer1_Timer() override;
 
 private:
-    void poll();
     void selectReadModeAtLoad() override;
 
 private:

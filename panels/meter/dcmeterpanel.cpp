@@ -187,7 +187,7 @@ void DcMeterPanel::Text8_Change()
 
 // --- poll ---
 
-void DcMeterPanel::pollTick()
+void DcMeterPanel::Timer1_Timer()
 {
     const Reply r = readBlock(0, 9);
     if (closing())

@@ -36,7 +36,7 @@ public slots:
     void CheAutodata_Click();
 
 protected:
-    void pollTick() override;
+    void Timer1_Timer() override;
     void setModeControls(bool debug) override;
     bool autoCheckTicked() const override;
 

@@ -144,11 +144,6 @@ double MeterPanel::I() const
 
 // --- the poll ---
 
-void MeterPanel::Timer1_Timer()
-{
-    m_commands.tick([this] { pollTick(); });
-}
-
 Reply MeterPanel::readBlock(int start, int count)
 {
     std::uint8_t a = 0;
@@ -191,11 +186,6 @@ void MeterPanel::sendRelayPulse()
 }
 
 // --- commands ---
-
-void MeterPanel::runCommand(std::function<void()> command)
-{
-    m_commands.run(std::move(command));
-}
 
 void MeterPanel::Command8_Click()
 {

@@ -3,14 +3,13 @@
 // single-phase meter (DQADI) share. The range boxes, the alarm block (read by
 // every poll tick, written by "参数设置"), the relay pulse (requested by its
 // button, sent by the next tick after its reads), the range write and the
-// energy clear. Commands and the poll tick run one at a time (CommandQueue).
+// energy clear. Commands and the poll tick run one at a time (runCommand).
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <functional>
 
 #include "bus/bus.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
 #include "panels/meter/meterdescription.h"
@@ -40,7 +39,6 @@ public:
     QGroupBox *settingsFrame = nullptr;  // "设置"
 
     bool PulseRequested() const { return m_deferred.pending(m_pulse); }
-    int pendingCommands() const { return m_commands.pending(); }
 
 public slots:
     void pulseButton_Click();  // sets PulseRequested; nothing is sent
@@ -58,8 +56,7 @@ protected:
 
     // The poll tick: reads through readBlock(), then readAlarmBlock() and
     // servePulse(). Runs only when no command of this panel runs.
-    void Timer1_Timer() final;
-    virtual void pollTick() = 0;
+    void Timer1_Timer() override = 0;
 
     // A read of `count` registers from `start` at modAddress, judged as a whole
     // reply of 5 + 2 x count bytes; 0.3 s. Cancelled when the panel closes.
@@ -70,9 +67,6 @@ protected:
     void readAlarmBlock();
     // Sends the relay pulse when it was requested.
     void servePulse();
-
-    // Runs a command after the running tick or command (one at a time).
-    void runCommand(std::function<void()> command);
 
     void closeEvent(QCloseEvent *event) override;
 
@@ -85,7 +79,6 @@ private:
     void alarmWrite();
 
     MeterDescription m_desc;
-    CommandQueue m_commands{this};
     DeferredCommands m_deferred;
     int m_pulse = -1;
 };

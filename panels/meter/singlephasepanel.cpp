@@ -224,7 +224,7 @@ void SinglePhasePanel::CheAutodata_Click()
 
 // --- poll ---
 
-void SinglePhasePanel::pollTick()
+void SinglePhasePanel::Timer1_Timer()
 {
     const Reply r = readBlock(0, 0x16);
     if (closing())

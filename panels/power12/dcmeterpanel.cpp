@@ -42,7 +42,7 @@ DcMeterPanel::DcMeterPanel(const Power12Description &description, QWidget *paren
 
 void DcMeterPanel::calibrate(const std::function<CalibrationCommand(std::uint8_t)> &build, bool rated)
 {
-    commands().run([this, build, rated] {
+    runCommand([this, build, rated] {
         std::uint8_t address = 0;
         if (!M1().address(&address) || (rated && !ratedConfirm(this)) || refuseOnClosedPort(*this))
             return;
@@ -111,7 +111,7 @@ void DcMeterPanel::ComPhaseAngle_Click()
         return;
     const int n = *channel;
     const auto byte = std::uint8_t(*code);
-    commands().run([this, n, byte] {
+    runCommand([this, n, byte] {
         std::uint8_t address = 0;
         if (M1().address(&address))
             runChannelPhaseAdjust(*this, address, n, byte);
@@ -121,7 +121,7 @@ void DcMeterPanel::ComPhaseAngle_Click()
 void DcMeterPanel::Comfzjz_Click()
 {
     if (Check_Phase->isChecked()) {
-        commands().run([this] { runManualGainWrite(*this, checkoutsendtxt); });
+        runCommand([this] { runManualGainWrite(*this, checkoutsendtxt); });
         return;
     }
     // Channels 1 to 24 only: higher numbers are the module's rated and group
@@ -138,7 +138,7 @@ void DcMeterPanel::Comfzjz_Click()
 
 void DcMeterPanel::Polarity_Click()
 {
-    commands().run([this] { runPolaritySelect(*this, Text7); });
+    runCommand([this] { runPolaritySelect(*this, Text7); });
 }
 
 } // namespace xw::power12

@@ -29,7 +29,7 @@ Dqada4Panel::Dqada4Panel(QWidget *parent) : Power12Panel(dqada4(), Load::Later, 
 
 void Dqada4Panel::Command8_Click()
 {
-    commands().run([this] {
+    runCommand([this] {
         const RangeWrite write(RangeWriteProfile::forPanel(QStringLiteral("DQADA4")));
         WriteOutcome refusal;
         const auto values = RangeWrite::check(Text1->text(), Text2->text(), &refusal);
@@ -49,7 +49,7 @@ void Dqada4Panel::Command8_Click()
 
 void Dqada4Panel::Command5_Click()
 {
-    commands().run([this] {
+    runCommand([this] {
         Command5->setEnabled(false);
         lastPass = runAutoPhasePass(*this, passSetup, checkoutsendtxt->text());
         if (!closing())

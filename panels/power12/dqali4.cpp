@@ -179,13 +179,12 @@ void DcMeter4Panel::followPort()
 
 void DcMeter4Panel::Timer1_Timer()
 {
-    // A tick that falls due while a command of this panel runs is skipped.
-    m_commands.tick([this] { DcMeterRead(true); });
+    DcMeterRead(true);
 }
 
 void DcMeter4Panel::Command12_Click()
 {
-    m_commands.run([this] { DcMeterRead(false); });
+    runCommand([this] { DcMeterRead(false); });
 }
 
 bool DcMeter4Panel::readBlock(int start, int count, int timeoutMs, QStringList *store)
@@ -251,7 +250,7 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
 
 void DcMeter4Panel::Command8_Click()
 {
-    m_commands.run([this] { rangeWrite(); });
+    runCommand([this] { rangeWrite(); });
 }
 
 void DcMeter4Panel::rangeWrite()
@@ -289,7 +288,7 @@ void DcMeter4Panel::Command4_Click()
 {
     // On a closed port nothing is sent and the debug box says so; the port
     // is opened afterwards either way.
-    m_commands.run([this] {
+    runCommand([this] {
         runEnergyClear(*this, EnergyClearVariant::C);
         followPort();
     });

@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QStringList>
 
-#include "panels/common/commandqueue.h"
 #include "panels/common/panelbase.h"
 
 class QLabel;
@@ -59,7 +58,6 @@ private:
     bool readBlock(int start, int count, int timeoutMs, QStringList *store);
     double voltageRange() const;
     double currentRange() const;
-    CommandQueue m_commands{this}; // the reads and commands, one at a time
 };
 
 } // namespace xw

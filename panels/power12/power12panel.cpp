@@ -382,12 +382,6 @@ void Power12Panel::CheAutodata_Click()
 
 // --- the poll ---
 
-void Power12Panel::Timer1_Timer()
-{
-    // A tick that falls due while a command of this panel runs is skipped.
-    m_queue.tick([this] { pollTick(); });
-}
-
 void Power12Panel::showValue(const Value &value, const ValueText &text)
 {
     QLineEdit *box = Text3.value(value.box);
@@ -416,7 +410,7 @@ void Power12Panel::writeBlock(int index, bool energies, bool others)
     }
 }
 
-void Power12Panel::pollTick()
+void Power12Panel::Timer1_Timer()
 {
     if (m_desc.clearsDebugBoxEachTick)
         setDebugText(QString());
@@ -499,7 +493,7 @@ void Power12Panel::Command4_Click()
     if (!m_desc.energyClear)
         return;
     const EnergyClearVariant variant = *m_desc.energyClear;
-    m_queue.run([this, variant] { runEnergyClear(*this, variant); });
+    runCommand([this, variant] { runEnergyClear(*this, variant); });
 }
 
 void Power12Panel::Command5_Click()
@@ -509,7 +503,7 @@ void Power12Panel::Command5_Click()
         return;
     }
     if (m_rangeSwitch)
-        m_queue.run([this] { m_rangeSwitch->click(); });
+        runCommand([this] { m_rangeSwitch->click(); });
 }
 
 void Power12Panel::hideDebugArea()
@@ -528,7 +522,7 @@ void Power12Panel::hideDebugArea()
 void Power12Panel::Command8_Click()
 {
     if (m_desc.resetButton)
-        m_queue.run([this] { runModuleReset(*this); });
+        runCommand([this] { runModuleReset(*this); });
 }
 
 } // namespace xw::power12

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-#include "panels/common/commandqueue.h"
 #include "panels/common/panelbase.h"
 #include "panels/power12/power12description.h"
 
@@ -94,8 +93,6 @@ public:
     RelayToggle *relays() const { return m_relays.get(); }
     RangeSwitch *rangeSwitch() const { return m_rangeSwitch.get(); }
 
-    // Commands of this panel run one at a time, a tick never inside one.
-    CommandQueue &commands() { return m_queue; }
     AutoDataCheckControls *check() const { return m_check; }
     GainCalibrationKit *gainKit() const { return m_gainKit; }
 
@@ -122,7 +119,6 @@ private:
     void buildCommands();
     void buildLists();
     void buildDebugFrame();
-    void pollTick();
     void writeBlock(int index, bool energies, bool others);
     void runAutoCheck(const QByteArray &data);
     void hideDebugArea();
@@ -137,7 +133,6 @@ private:
     std::unique_ptr<RangeSwitch> m_rangeSwitch;
     AutoDataCheckControls *m_check = nullptr;
     GainCalibrationKit *m_gainKit = nullptr;
-    CommandQueue m_queue{this};
 };
 
 } // namespace power12

@@ -156,7 +156,7 @@ QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, 
     auto *b = named(new QPushButton(caption), name);
     m_buttons.insert(name, b);
     // One exchange at a time: a click during the poll's wait runs after it.
-    connect(b, &QPushButton::clicked, this, [this, handler] { m_commands.run(handler); });
+    connect(b, &QPushButton::clicked, this, [this, handler] { runCommand(handler); });
     return b;
 }
 
@@ -450,11 +450,6 @@ void AlarmPanel::setStatus(bool ok)
 }
 
 void AlarmPanel::Timer1_Timer()
-{
-    m_commands.tick([this] { poll(); });
-}
-
-void AlarmPanel::poll()
 {
     const auto alive = holdWhileRunning();
     std::uint8_t a = 0;

@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "panels/common/calkit.h"
-#include "panels/common/commandqueue.h"
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
 #include "panels/special/alarmdescription.h"
@@ -61,7 +60,6 @@ protected:
     void selectReadModeAtLoad() override;
 
 private:
-    void poll();
     void buildReadings(QWidget *host);
     void buildSettings(QWidget *host);
     void buildRelayControls(QWidget *host);
@@ -111,7 +109,6 @@ private:
     QMap<QString, QPushButton *> m_buttons;
     QMap<QString, QLineEdit *> m_boxes;
     QMap<QString, QGroupBox *> m_frames;
-    CommandQueue m_commands{this};
     DeferredCommands m_requests;
     int m_adReset = -1;
 };

@@ -242,13 +242,8 @@ void Dqala3Panel::Command4_Click() { m_requests.request(m_baudWrite); }
 
 void Dqala3Panel::Timer1_Timer()
 {
-    // A question box of a served request keeps the tick running: the next one
-    // waits, and the panel stays alive until it has returned.
-    m_commands.tick([this] { poll(); });
-}
-
-void Dqala3Panel::poll()
-{
+    // A question box of a served request keeps the tick running: a tick due
+    // meanwhile is skipped, and the panel stays alive until it has returned.
     const auto alive = holdWhileRunning();
     setDebugText(QString());
     const BatteryModel &m = model();

@@ -9,7 +9,6 @@
 #include <QString>
 #include <cstdint>
 
-#include "panels/common/commandqueue.h"
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
 
@@ -77,14 +76,12 @@ protected:
     void selectReadModeAtLoad() override;
 
 private:
-    void poll();
     void rangeWrite();
     void rangeRead();
     void baudWrite();
     void sendSetting(std::uint16_t reg, std::uint16_t value, const QString &echo);
     int baudCode() const;
 
-    CommandQueue m_commands{this};
     DeferredCommands m_requests;
     int m_rangeWrite = -1, m_rangeRead = -1, m_baudWrite = -1;
 };

@@ -276,12 +276,12 @@ void Dqamy1Panel::Command7_Click() { m_requests.request(m_syncPreset); }
 
 void Dqamy1Panel::Command12_Click()
 {
-    m_commands.run([this] { singleOutput(); });
+    runCommand([this] { singleOutput(); });
 }
 
 void Dqamy1Panel::Command5_Click()
 {
-    m_commands.run([this] { autoCalibration(); });
+    runCommand([this] { autoCalibration(); });
 }
 
 void Dqamy1Panel::Text2_Change()
@@ -300,11 +300,6 @@ void Dqamy1Panel::Text2_Change()
 // --- the poll ---
 
 void Dqamy1Panel::Timer1_Timer()
-{
-    m_commands.tick([this] { poll(); });
-}
-
-void Dqamy1Panel::poll()
 {
     const auto alive = holdWhileRunning();
     for (int i = 0; i < 10; ++i)

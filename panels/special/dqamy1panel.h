@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-#include "panels/common/commandqueue.h"
 #include "panels/common/deferredcommand.h"
 #include "panels/common/panelbase.h"
 
@@ -87,7 +86,6 @@ private:
     bool writeOutputRegister(std::uint16_t reg, double value, int timeoutMs);
     void refuse(const QString &text);
 
-    void poll();
     void writeCalibrationEnable();
     void writeOutputSpec();
     void writeSync(std::uint16_t start, QLineEdit *box);
@@ -96,7 +94,6 @@ private:
     void singleOutput();
     void autoCalibration();
 
-    CommandQueue m_commands{this};
     DeferredCommands m_requests;
     int m_enable = -1, m_specWrite = -1, m_syncOutput = -1, m_manual = -1, m_syncPreset = -1,
         m_specRead = -1;
