@@ -26,7 +26,6 @@ class QCheckBox;
 namespace xw {
 
 class ChannelSelector;
-class FrontFrame;
 class PortToggle;
 class SettingBox;
 
@@ -59,7 +58,6 @@ public:
     QGroupBox *FraOrder = nullptr;
     ChannelSelector *channelSelector = nullptr;
     PortToggle *portToggle = nullptr;
-    FrontFrame *frontFrame = nullptr;
     CommandQueue commands{this};
 
     QList<PollBlock> pollBlocks();
@@ -87,7 +85,7 @@ private:
 
 private:
     QWidget *buildFront();
-    QWidget *buildBehind();
+    void buildBehind(QWidget *host);
     void setEnabled(std::initializer_list<QWidget *> widgets, bool on);
     struct Calibration {
         std::uint8_t command = 0;

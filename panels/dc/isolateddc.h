@@ -23,7 +23,7 @@ class QRadioButton;
 
 namespace xw {
 
-class FrontFrame;
+class OutOfSight;
 class PortToggle;
 class SettingBox;
 
@@ -68,7 +68,7 @@ public:
                 *Command25 = nullptr;
     QRadioButton *Option3 = nullptr, *Option4 = nullptr;
     PortToggle *portToggle = nullptr;
-    FrontFrame *frontFrame = nullptr;
+    OutOfSight *outOfSight = nullptr; // the front frame and the debug box beyond the edge (DQAMA)
     CommandQueue commands{this};
 
     // The blocks one tick reads, in order.
