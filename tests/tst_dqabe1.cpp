@@ -16,7 +16,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/dc/dqabe1.h"
 #include "sim/dcmodules.h"
@@ -85,9 +85,9 @@ private slots:
         p->show();
         for (QWidget *w : std::initializer_list<QWidget *>{p->Option1, p->Text4, p->LabTX, p->FraOrder, p->comi,
                                                             p->Label20})
-            QVERIFY2(FrontFrame::outOfSight(w), qPrintable(w->objectName()));
-        QVERIFY(!FrontFrame::outOfSight(p->Command13));
-        QVERIFY(!FrontFrame::outOfSight(p->Text3.at(79)));
+            QVERIFY2(isOutOfSight(w), qPrintable(w->objectName()));
+        QVERIFY(!isOutOfSight(p->Command13));
+        QVERIFY(!isOutOfSight(p->Text3.at(79)));
     }
 
     void pollAndTexts()

@@ -5,6 +5,7 @@
 // frame.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,7 +16,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/portguard.h"
 #include "panels/dc/dqaky1.h"
@@ -99,12 +100,12 @@ private slots:
     {
         Dqaky1 *p = open();
         p->show();
-        QVERIFY(FrontFrame::outOfSight(p->Text4));
-        QVERIFY(FrontFrame::outOfSight(p->LabTX));
-        QVERIFY(FrontFrame::outOfSight(p->Label20));
-        QVERIFY(FrontFrame::outOfSight(p->FraOrder));
-        QVERIFY(!FrontFrame::outOfSight(p->Text3[0]));
-        QVERIFY2(!FrontFrame::outOfSight(p->Command16),
+        QVERIFY(isOutOfSight(p->Text4));
+        QVERIFY(isOutOfSight(p->LabTX));
+        QVERIFY(isOutOfSight(p->Label20));
+        QVERIFY(isOutOfSight(p->FraOrder));
+        QVERIFY(!isOutOfSight(p->Text3[0]));
+        QVERIFY2(!isOutOfSight(p->Command16),
                  qPrintable(QString("%1 %2 %3 %4").arg(p->width()).arg(p->height()).arg(p->Command16->mapTo(p, QPoint()).x()).arg(p->Command16->mapTo(p, QPoint()).y())));
         // Hidden, yet reachable from the keyboard.
         QVERIFY(p->Command2->isVisible());

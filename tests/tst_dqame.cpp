@@ -2,6 +2,7 @@
 // five blocks, its own word form across the boundaries, the polarity rule,
 // the range-decade display with the coefficient boxes, failures, the energy
 // clear beyond the window's edge and the mode-switching port button.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,7 +13,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/dc/dqame.h"
 #include "sim/dcmodules.h"
 #include "support/collectorfixture.h"
@@ -183,7 +184,7 @@ private slots:
         QFETCH(bool, debug);
         Dqame *p = open();
         p->show();
-        QVERIFY(FrontFrame::outOfSight(p->Command4));
+        QVERIFY(isOutOfSight(p->Command4));
         QVERIFY(p->Command4->isVisible());
         QVERIFY(p->Command4->isEnabled());
         QVERIFY(p->Command4->focusPolicy() & Qt::TabFocus);

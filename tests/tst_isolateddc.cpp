@@ -5,6 +5,7 @@
 // frame.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,7 +17,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
 #include "panels/dc/isolateddc.h"
@@ -90,11 +91,11 @@ private slots:
         QVERIFY(p->Command4->isEnabled());
         QVERIFY(!p->Texta->isEnabled()); // the zero-mask frame is never enabled
         p->show();
-        QVERIFY(FrontFrame::outOfSight(p->Option1));
-        QVERIFY(FrontFrame::outOfSight(p->Text4));
-        QVERIFY(FrontFrame::outOfSight(p->Command11));
-        QVERIFY(!FrontFrame::outOfSight(p->Text3.at(0)));
-        QVERIFY(!FrontFrame::outOfSight(p->Command4));
+        QVERIFY(isOutOfSight(p->Option1));
+        QVERIFY(isOutOfSight(p->Text4));
+        QVERIFY(isOutOfSight(p->Command11));
+        QVERIFY(!isOutOfSight(p->Text3.at(0)));
+        QVERIFY(!isOutOfSight(p->Command4));
         QVERIFY(p->Command11->focusPolicy() & Qt::TabFocus);
     }
 

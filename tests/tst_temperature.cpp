@@ -197,11 +197,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, code);
         const SettingList &list = rtd ? rtdTypes() : thermocoupleTypes();
-        const auto got = list.resolve(text);
+        const auto got = resolveSetting(list, text);
         QCOMPARE(got ? *got : -1, code);
         // A box still showing what the last read put there writes that code back.
-        QCOMPARE(rtdTypes().resolve("  ", ReadBack{"  ", 7}), std::optional<int>(7));
-        QCOMPARE(rtdTypes().resolve("  ", ReadBack{"Cu50", 2}), std::optional<int>());
+        QCOMPARE(resolveSetting(rtdTypes(), "  ", SettingReadBack{"  ", 7}), std::optional<int>(7));
+        QCOMPARE(resolveSetting(rtdTypes(), "  ", SettingReadBack{"Cu50", 2}), std::optional<int>());
     }
 
     // --- the load and the tick ---

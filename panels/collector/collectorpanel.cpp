@@ -340,18 +340,6 @@ void CollectorPanel::Command5_Click()
     runCommand([this] { Command5Command(); });
 }
 
-bool CollectorPanel::address(std::uint8_t *out)
-{
-    WriteOutcome refusal;
-    const auto a = selectedAddress(&refusal);
-    if (!a) {
-        reportWrite(refusal);
-        return false;
-    }
-    *out = *a;
-    return true;
-}
-
 void CollectorPanel::send(const QByteArray &frame, const std::optional<QString> &echo,
                           const ReplyShape &shape, DumpBlank side, bool add)
 {
@@ -371,23 +359,23 @@ void CollectorPanel::send(const QByteArray &frame, const std::optional<QString> 
 
 void CollectorPanel::comiCommand()
 {
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    send(zeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" 0A 30 =>")), m_desc.zero,
+    send(zeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" 0A 30 =>")), m_desc.zero,
          DumpBlank::After, false);
 }
 
 void CollectorPanel::ComvCommand()
 {
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
     if (m_desc.comvRole == ComvRole::GroupPresetInitial)
-        send(groupPresetInitialValuesFrame(a), addressEcho(a, QStringLiteral(" CE 1A 34 =>")),
+        send(groupPresetInitialValuesFrame(*a), addressEcho(*a, QStringLiteral(" CE 1A 34 =>")),
              m_desc.comv, DumpBlank::After, false);
     else
-        send(voltageZeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" CE 0A 31 =>")),
+        send(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")),
              m_desc.comv, DumpBlank::After, false);
 }
 
@@ -395,10 +383,10 @@ void CollectorPanel::comzbzjCommand()
 {
     if (!ratedConfirm(this))
         return;
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    send(groupRatedCalibrateFrame(a, 1), addressEcho(a, QStringLiteral(" 1A 32 =>")), m_desc.group1,
+    send(groupRatedCalibrateFrame(*a, 1), addressEcho(*a, QStringLiteral(" 1A 32 =>")), m_desc.group1,
          DumpBlank::Before, true);
 }
 
@@ -406,10 +394,10 @@ void CollectorPanel::Command10Command()
 {
     if (!ratedConfirm(this))
         return;
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    send(groupRatedCalibrateFrame(a, 2), addressEcho(a, QStringLiteral(" 1A 33 =>")), m_desc.group2,
+    send(groupRatedCalibrateFrame(*a, 2), addressEcho(*a, QStringLiteral(" 1A 33 =>")), m_desc.group2,
          DumpBlank::Before, true);
 }
 
@@ -424,10 +412,10 @@ void CollectorPanel::ComfzjzCommand()
     const auto channel = checkedChannel(text, 0, 24, this);
     if (!channel)
         return;
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    send(channelCalibrateFrame(a, std::uint8_t(*channel)), addressEcho(a, QStringLiteral(" 1A  =>")) + text,
+    send(channelCalibrateFrame(*a, std::uint8_t(*channel)), addressEcho(*a, QStringLiteral(" 1A  =>")) + text,
          m_desc.channel, DumpBlank::Before, true);
 }
 
@@ -450,12 +438,12 @@ void CollectorPanel::channelCorrection()
                                     Dialogs::Buttons::Ok, this);
         return;
     }
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    const QString echo = addressEcho(a, QStringLiteral(" 1A  =>")) + QStringLiteral("第") + request.entry
+    const QString echo = addressEcho(*a, QStringLiteral(" 1A  =>")) + QStringLiteral("第") + request.entry
         + QStringLiteral("路返回:");
-    send(calibrationFrame(a, CalGroupRated, bytes->code, bytes->high, bytes->low), echo, m_desc.channel,
+    send(calibrationFrame(*a, CalGroupRated, bytes->code, bytes->high, bytes->low), echo, m_desc.channel,
          DumpBlank::Before, true);
 }
 
@@ -464,10 +452,10 @@ void CollectorPanel::Command7Command()
     const auto value = checkedPhaseValue(Txt_Phase->text(), 0, 255, this);
     if (!value)
         return;
-    std::uint8_t a = 0;
-    if (!address(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    send(initialPhaseSetFrame(a, std::uint8_t(*value)), std::nullopt, m_desc.phase, DumpBlank::After,
+    send(initialPhaseSetFrame(*a, std::uint8_t(*value)), std::nullopt, m_desc.phase, DumpBlank::After,
          false);
 }
 

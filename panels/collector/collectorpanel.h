@@ -84,7 +84,6 @@ private:
     void buildValues(QWidget *host);
     void buildDebugControls();
     void buildInertControls(QWidget *host);
-    bool address(std::uint8_t *out);
     void send(const QByteArray &frame, const std::optional<QString> &echo, const ReplyShape &shape,
               DumpBlank side, bool add);
     void channelCorrection();

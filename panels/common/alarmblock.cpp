@@ -133,11 +133,9 @@ AlarmRunResult runAlarmBlockWrite(const QList<AlarmField> &fields, const Exchang
         reportWrite(refusal);
         return AlarmRunResult::Refused;
     }
-    const auto address = selectedAddress(&refusal);
-    if (!address) {
-        reportWrite(refusal);
+    const auto address = checkedAddress();
+    if (!address)
         return AlarmRunResult::NoAddress;
-    }
     for (int i = 0; i < fields.size(); ++i) {
         const ReplyStatus s = writeOne(alarmWriteFrame(*address, fields.at(i).reg, values->at(i)), exchanger,
                                        out, i == 0);
@@ -157,12 +155,9 @@ AlarmRunResult runRelayPulse(const QString &text, std::uint16_t specialValue, co
         reportWrite(WriteOutcome::refuse(relayPulseRefusal(), kAlarmRefusalTitle, Dialogs::Icon::Information));
         return AlarmRunResult::Refused;
     }
-    WriteOutcome refusal;
-    const auto address = selectedAddress(&refusal);
-    if (!address) {
-        reportWrite(refusal);
+    const auto address = checkedAddress();
+    if (!address)
         return AlarmRunResult::NoAddress;
-    }
     switch (writeOne(relayPulseFrame(*address, *word), exchanger, out, true)) {
     case ReplyStatus::PortClosed:
         return AlarmRunResult::PortClosed;

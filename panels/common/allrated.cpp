@@ -38,7 +38,7 @@ AllRatedResult runAllRatedCalibrate(PanelBase &panel)
         return AllRatedResult::NotSent; // one command of the panel at a time
     if (!ratedConfirm(&panel))
         return AllRatedResult::Cancelled;
-    const auto address = commandAddress(panel);
+    const auto address = panel.commandAddress(PanelBase::CommandCheck::Exclusive);
     if (!address)
         return AllRatedResult::NotSent;
     QPointer<PanelBase> guard(&panel);

@@ -5,21 +5,6 @@
 
 namespace xw {
 
-std::optional<std::uint8_t> commandAddress(PanelBase &panel)
-{
-    if (panel.inExchange())
-        return std::nullopt;
-    WriteOutcome refusal;
-    const auto a = selectedAddress(&refusal);
-    if (!a) {
-        reportWrite(refusal);
-        return std::nullopt;
-    }
-    if (refuseOnClosedPort(panel))
-        return std::nullopt;
-    return a;
-}
-
 std::optional<RangeValues> rangeWriteValues(PanelBase &panel, const QString &voltageText,
                                             const QString &currentText)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The checks before a command clicked on a panel goes on the wire.
-#include <cstdint>
+// The checks before a range write clicked on a panel goes on the wire (the
+// module address of any command: PanelBase::commandAddress).
 #include <optional>
 
 #include "panels/common/identitywrites.h"
@@ -9,12 +9,6 @@
 namespace xw {
 
 class PanelBase;
-
-// The module address for a command clicked on the panel, or nullopt when the
-// command must not start: another command of the panel still waits (one at a
-// time), modAddress is no bus address (told in a box), or the port is closed
-// (told in Text4, refuseOnClosedPort).
-std::optional<std::uint8_t> commandAddress(PanelBase &panel);
 
 // The two range boxes of a panel's range write, checked (refusal shown), or
 // nullopt; also nullopt (told in Text4) when the port is closed.

@@ -233,7 +233,7 @@ void GainCalibrationKit::Comfzjz_Click()
     }
     checkoutsendtxt->setText(entry->entryAfter);
 
-    const auto address = commandAddress(*m_panel);
+    const auto address = m_panel->commandAddress(PanelBase::CommandCheck::Exclusive);
     if (!address)
         return;
     Exchange ex = Exchange::notEmpty(gainCalibrateFrame(*address, entry->code, gain), m_config.replyBytes,

@@ -90,6 +90,15 @@ std::optional<std::uint8_t> selectedAddress(WriteOutcome *refusal)
     return std::nullopt;
 }
 
+std::optional<std::uint8_t> checkedAddress()
+{
+    WriteOutcome refusal;
+    const auto a = selectedAddress(&refusal);
+    if (!a)
+        reportWrite(refusal);
+    return a;
+}
+
 // ---------------------------------------------------------------------------
 
 RangeWriteProfile RangeWriteProfile::options()

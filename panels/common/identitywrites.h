@@ -75,6 +75,8 @@ std::optional<std::uint32_t> checkWriteValue(const QString &text, const ValueChe
 
 // The selected module's bus address (modAddress), or nullopt with a refusal.
 std::optional<std::uint8_t> selectedAddress(WriteOutcome *refusal);
+// The same, the refusal shown in a box (reportWrite) when there is none.
+std::optional<std::uint8_t> checkedAddress();
 
 // ---------------------------------------------------------------------------
 // RangeWrite: function 16, two registers: the voltage range and the current

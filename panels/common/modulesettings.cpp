@@ -66,7 +66,7 @@ bool hasCodePrefix(const SettingItem &item)
 
 SettingList SettingList::numbered(const QString &name, const QStringList &texts, int first)
 {
-    SettingList list{name, {}};
+    SettingList list{name, {}, false};
     for (int i = 0; i < texts.size(); ++i)
         list.items.append({first + i, texts.at(i)});
     return list;
@@ -74,7 +74,7 @@ SettingList SettingList::numbered(const QString &name, const QStringList &texts,
 
 SettingList SettingList::prefixed(const QString &name, const QStringList &texts)
 {
-    SettingList list{name, {}};
+    SettingList list{name, {}, false};
     for (const QString &t : texts) {
         const auto m = prefixPattern().match(t);
         list.items.append({m.hasMatch() ? m.captured(1).toInt() : t.trimmed().toInt(), t});
@@ -103,12 +103,16 @@ std::optional<int> resolveSetting(const SettingList &list, const QString &text,
 {
     if (lastRead && text == lastRead->text)
         return lastRead->code;
-    for (const SettingItem &i : list.items)
-        if (sameText(i.text, text))
-            return i.code;
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return std::nullopt;
+        return std::nullopt; // never a blank item's code
+    for (const SettingItem &i : list.items) {
+        if (sameText(i.text, t))
+            return i.code;
+        for (const QString &alias : i.aliases)
+            if (sameText(alias, t))
+                return i.code;
+    }
     for (const SettingItem &i : list.items)
         if (sameText(settingItemName(i.text), t))
             return i.code;
@@ -117,7 +121,7 @@ std::optional<int> resolveSetting(const SettingList &list, const QString &text,
         bool ok = false;
         const int n = t.toInt(&ok);
         for (const SettingItem &i : list.items)
-            if (ok && i.code == n && hasCodePrefix(i))
+            if (ok && i.code == n && (list.anyCodeTyped || hasCodePrefix(i)))
                 return i.code;
     }
     return std::nullopt;

@@ -9,18 +9,22 @@
 // shows its module's codes); a write sends the code that the present text
 // stands for. The resolver turns a shown text back into its code:
 //   1. a box still showing what the last read put there gives that read's code;
-//   2. an item's text (blanks around it trimmed, letters of any case);
+//   2. an item's text or one of its aliases (blanks around them trimmed,
+//      letters of any case);
 //   3. an item's name without its code prefix ("上传" for "1 上传",
 //      "10Hz 高通(默认)" for "2=10Hz 高通(默认)"), trimmed, any case;
 //   4. a bare whole number equal to the code of an item that carries a code
-//      prefix ("1" for "1 上传").
-// Anything else matches nothing: the write is refused with a message naming
-// the list, and nothing is sent (never code 0).
+//      prefix ("1" for "1 上传"), or of any item in a list that takes any
+//      code typed.
+// A blank text matches no item (rule 1 aside), not even a blank one. Anything
+// else matches nothing: the write is refused with a message naming the list,
+// and nothing is sent (never code 0).
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -55,6 +59,7 @@ std::uint16_t settingValue(const QByteArray &reply);
 struct SettingItem {
     int code = 0;
     QString text; // as the list shows it ("1 上传", "2=10Hz 高通(默认)", "正常时间")
+    QStringList aliases = {}; // further texts a write accepts for the item
 };
 
 // The name of an item without its code prefix: the text after a leading
@@ -66,6 +71,9 @@ bool hasCodePrefix(const SettingItem &item);
 struct SettingList {
     QString name;              // the list's name, as the refusal message shows it
     QList<SettingItem> items;
+    // A bare whole number typed resolves to any item with that code, not
+    // only to an item whose text begins with its code.
+    bool anyCodeTyped = false;
 
     // Items numbered from `first` in order: {first, texts[0]}, {first + 1, texts[1]} ...
     static SettingList numbered(const QString &name, const QStringList &texts, int first = 0);

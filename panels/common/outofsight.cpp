@@ -16,13 +16,14 @@ OutOfSight::OutOfSight(QWidget *window) : QObject(window), m_window(window)
     window->installEventFilter(this);
 }
 
-QWidget *OutOfSight::beyondEdge()
+QWidget *OutOfSight::beyondEdge(Edge edge)
 {
-    if (!m_edge) {
-        m_edge = new QWidget(m_window);
-        m_edge->setObjectName(QStringLiteral("beyondEdge"));
+    QPointer<QWidget> &container = edge == Edge::Left ? m_leftEdge : m_edge;
+    if (!container) {
+        container = new QWidget(m_window);
+        container->setObjectName(edge == Edge::Left ? QStringLiteral("beyondLeftEdge") : QStringLiteral("beyondEdge"));
     }
-    return m_edge;
+    return container;
 }
 
 QGroupBox *OutOfSight::frontFrame()
@@ -62,8 +63,6 @@ void OutOfSight::fit()
     }
     if (m_behind)
         m_behind->adjustSize();
-    if (m_edge)
-        m_edge->adjustSize();
     place();
 }
 
@@ -78,8 +77,14 @@ void OutOfSight::place()
         m_behind->move(0, 0);
         m_behind->lower();
     }
-    if (m_edge)
+    if (m_edge) {
+        m_edge->adjustSize();
         m_edge->move(m_window->width() + kBeyond, 0);
+    }
+    if (m_leftEdge) {
+        m_leftEdge->adjustSize();
+        m_leftEdge->move(-m_leftEdge->width() - kBeyond, 0);
+    }
 }
 
 bool OutOfSight::eventFilter(QObject *watched, QEvent *event)

@@ -18,6 +18,7 @@
 
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
+#include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
 
@@ -637,16 +638,16 @@ void PanelBase::runPendingCommands()
         m_pendingCommands.clear();
 }
 
-bool PanelBase::commandAddress(std::uint8_t *out)
+std::optional<std::uint8_t> PanelBase::commandAddress(CommandCheck check)
 {
-    WriteOutcome refusal;
-    const auto a = selectedAddress(&refusal);
-    if (!a) {
-        reportWrite(refusal);
-        return false;
-    }
-    *out = *a;
-    return true;
+    if (check == CommandCheck::Exclusive && inExchange())
+        return std::nullopt;
+    const auto a = checkedAddress();
+    if (!a)
+        return std::nullopt;
+    if (check != CommandCheck::Address && refuseOnClosedPort(*this))
+        return std::nullopt;
+    return a;
 }
 
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "bus/bus.h"
 #include "bus/exchangedepth.h"
@@ -153,9 +154,21 @@ public:
     // reads of a poll tick); the panel stays alive meanwhile, and closing it
     // ends the pause early. False when the panel is closing: the caller stops.
     bool livePause(int ms);
-    // The selected module's bus address for a command; false (after a box
-    // that says why) when modAddress is not an address.
-    bool commandAddress(std::uint8_t *out);
+    // What commandAddress() checks before a command clicked on the panel goes
+    // on the wire; each level includes the ones above it.
+    enum class CommandCheck {
+        // modAddress is a bus address (a box says why when it is not). The
+        // command checks the port itself, or its exchange fails quietly.
+        Address,
+        // ... and the port is open (Text4 says so when it is closed).
+        OpenPort,
+        // ... and no exchange of this panel is running: one command at a
+        // time, refused silently (checked first).
+        Exclusive,
+    };
+    // The selected module's bus address for a command, or nullopt when the
+    // command must not start.
+    std::optional<std::uint8_t> commandAddress(CommandCheck check);
 
 public slots:
     // Commons handlers.

@@ -14,7 +14,7 @@
 #include "bus/module1.h"
 #include "panels/common/decoding.h"
 #include "panels/common/portguard.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
 #include "panels/dc/dcwidgets.h"
@@ -112,10 +112,11 @@ std::optional<int> highFrequencyChannel(const QString &text, QWidget *parent)
 Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
 {
     setWindowTitle(QStringLiteral("XW-QABE2/QABE1/QABE3 8路高频采集器产品测试－Tarvex"));
-    Frame4 = new QGroupBox;
+    auto *sight = new OutOfSight(this);
+    Frame4 = sight->frontFrame();
     auto *fl = new QVBoxLayout(Frame4);
     fl->addWidget(buildFront());
-    frontFrame = new FrontFrame(this, Frame4, buildBehind());
+    buildBehind(sight->behindFrame());
 
     formLoad();
     setEnabled({comi, Comv, Comfzjz, Command7, Command10}, false);
@@ -124,6 +125,7 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
         const ListSpec &s = listSpecs().at(l);
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));
     }
+    sight->fit();
     centerOnScreen(this);
 }
 
@@ -216,10 +218,8 @@ QWidget *Dqabe1::buildFront()
     return host;
 }
 
-QWidget *Dqabe1::buildBehind()
+void Dqabe1::buildBehind(QWidget *host)
 {
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("behindFrame4"));
     auto *h = new QHBoxLayout(host);
     countersGroup()->setObjectName(QStringLiteral("Frame5"));
 
@@ -256,7 +256,6 @@ QWidget *Dqabe1::buildBehind()
     FraOrder = channelSelector->frame();
     h->addWidget(commonsColumn());
     h->addWidget(FraOrder);
-    return host;
 }
 
 // --- modes ---

@@ -25,7 +25,6 @@ class QCheckBox;
 namespace xw {
 
 class ChannelSelector;
-class FrontFrame;
 class PortToggle;
 class SettingBox;
 
@@ -58,7 +57,6 @@ public:
     QGroupBox *FraOrder = nullptr;
     ChannelSelector *channelSelector = nullptr;
     PortToggle *portToggle = nullptr;
-    FrontFrame *frontFrame = nullptr;
 
     QList<PollBlock> pollBlocks();
 
@@ -82,7 +80,7 @@ protected:
 
 private:
     QWidget *buildFront();
-    QWidget *buildBehind();
+    void buildBehind(QWidget *host);
     void setEnabled(std::initializer_list<QWidget *> widgets, bool on);
     struct Calibration {
         std::uint8_t command = 0;

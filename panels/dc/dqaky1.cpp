@@ -13,7 +13,7 @@
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
 #include "panels/dc/dcpoll.h"
@@ -60,10 +60,11 @@ SettingWrite plainWrite(std::uint16_t reg)
 Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
 {
     setWindowTitle(QStringLiteral("XW-QAKY1/QAKY2/QAKY3 32路直流产品测试－Tarvex"));
-    Frame4 = new QGroupBox;
+    auto *sight = new OutOfSight(this);
+    Frame4 = sight->frontFrame();
     auto *frontLayout = new QVBoxLayout(Frame4);
     frontLayout->addWidget(buildFront());
-    frontFrame = new FrontFrame(this, Frame4, buildBehind());
+    buildBehind(sight->behindFrame());
 
     SampleRateWriteRequest = requests.add(QStringLiteral("采样率设置"), [this] { WriteSampleRate(); });
     SampleRateReadRequest = requests.add(QStringLiteral("采样率读取"), [this] { ReadSampleRate(); });
@@ -86,6 +87,7 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
     for (QPushButton *b : {Command4, Command7, Command13, Command15})
         b->setEnabled(false);
 
+    sight->fit();
     centerOnScreen(this);
 
     runCommand([this] { ReadSampleRate(); });
@@ -232,12 +234,10 @@ QWidget *Dqaky1::buildFront()
     return host;
 }
 
-QWidget *Dqaky1::buildBehind()
+void Dqaky1::buildBehind(QWidget *host)
 {
     // What the front frame hides: counters, stopwatch, channel buttons, the
     // read/debug switch and the debug box with the calibration buttons.
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("behindFrame4"));
     auto *h = new QHBoxLayout(host);
     countersGroup()->setObjectName(QStringLiteral("Frame5"));
 
@@ -265,7 +265,6 @@ QWidget *Dqaky1::buildBehind()
 
     h->addWidget(commonsColumn());
     h->addWidget(FraOrder);
-    return host;
 }
 
 // --- modes ---

@@ -24,7 +24,6 @@ class QRadioButton;
 
 namespace xw {
 
-class FrontFrame;
 class PortToggle;
 class SettingBox;
 struct SettingWrite;
@@ -53,7 +52,6 @@ public:
     QList<QPushButton *> calibrationButtons; // never enabled on this panel
 
     SettingBox *combo1Box = nullptr, *combo2Box = nullptr, *combo3Box = nullptr, *combo5Box = nullptr;
-    FrontFrame *frontFrame = nullptr;
     PortToggle *portToggle = nullptr;
     DeferredCommands requests;
     int SampleRateWriteRequest = -1, SampleRateReadRequest = -1; // request ids
@@ -84,7 +82,7 @@ private:
 
 private:
     QWidget *buildFront();
-    QWidget *buildBehind();
+    void buildBehind(QWidget *host);
     void showBlock(int start, const QByteArray &data);
     void ReadSampleRate();
     dc::PollBlock statusRead(std::uint16_t reg, const QString &prefix, std::function<void(std::uint8_t)> onCode);

@@ -12,7 +12,7 @@
 #include "panels/common/decoding.h"
 #include "panels/common/portguard.h"
 #include "panels/common/energyclear.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/numbers.h"
 #include "panels/dc/dcwidgets.h"
 
@@ -105,9 +105,12 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     Text2->setText(QString::number(M1().Current));
     formLoad();
 
-    adjustSize();
     // Beyond the window's left edge: not visible, still in the tab order.
-    FrontFrame::placeBeyondEdge(this, Command4, true);
+    auto *sight = new OutOfSight(this);
+    auto *beyondLeft = new QVBoxLayout(sight->beyondEdge(OutOfSight::Edge::Left));
+    beyondLeft->setContentsMargins(0, 0, 0, 0);
+    beyondLeft->addWidget(Command4);
+    adjustSize();
     centerOnScreen(this);
 }
 

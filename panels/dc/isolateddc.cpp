@@ -14,7 +14,7 @@
 #include "panels/common/decoding.h"
 #include "panels/common/portguard.h"
 #include "panels/common/energyclear.h"
-#include "panels/common/frontframe.h"
+#include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
 #include "panels/dc/dcwidgets.h"
@@ -130,16 +130,15 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
     } else {
         // Behind the front frame: the read/debug switch and the debug box, the
         // debug box also beyond the window's right edge.
-        auto *behind = new QWidget;
-        behind->setObjectName(QStringLiteral("behindFrame4"));
-        auto *bl = new QHBoxLayout(behind);
+        outOfSight = new OutOfSight(this);
+        auto *bl = new QHBoxLayout(outOfSight->behindFrame());
         bl->addWidget(switchGroup());
         bl->addStretch(1);
-        Frame4 = new QGroupBox;
+        Frame4 = outOfSight->frontFrame();
         auto *fl = new QVBoxLayout(Frame4);
         fl->addWidget(front);
-        frontFrame = new FrontFrame(this, Frame4, behind);
-        FrontFrame::placeBeyondEdge(this, debugGroup());
+        auto *edge = new QVBoxLayout(outOfSight->beyondEdge());
+        edge->addWidget(debugGroup());
     }
 
     Text1->setText(QString::number(M1().Voltage));
@@ -163,6 +162,8 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
                                                                  }()),
                                    false);
     }
+    if (outOfSight)
+        outOfSight->fit();
     centerOnScreen(this);
 }
 

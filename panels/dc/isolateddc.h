@@ -22,7 +22,7 @@ class QRadioButton;
 
 namespace xw {
 
-class FrontFrame;
+class OutOfSight;
 class PortToggle;
 class SettingBox;
 
@@ -67,7 +67,7 @@ public:
                 *Command25 = nullptr;
     QRadioButton *Option3 = nullptr, *Option4 = nullptr;
     PortToggle *portToggle = nullptr;
-    FrontFrame *frontFrame = nullptr;
+    OutOfSight *outOfSight = nullptr; // the front frame and the debug box beyond the edge (DQAMA)
 
     // The blocks one tick reads, in order.
     QList<PollBlock> pollBlocks();

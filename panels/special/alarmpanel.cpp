@@ -594,11 +594,11 @@ void AlarmPanel::singleWrite(const AlarmField &field)
         if (!value)
             return;
     }
-    std::uint8_t a = 0;
-    if (!commandAddress(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
     const auto reg = std::uint16_t(field.firstRegister + *relay - 1);
-    sendAndDump(writeSingleFrame(a, reg, field.lowByte ? std::uint16_t(*value & 0xFF) : *value), 3000,
+    sendAndDump(writeSingleFrame(*a, reg, field.lowByte ? std::uint16_t(*value & 0xFF) : *value), 3000,
                 std::nullopt, false);
     returnToReading();
 }
@@ -611,13 +611,13 @@ void AlarmPanel::groupWrite(const AlarmField &field, bool second)
         returnToReading();
         return;
     }
-    std::uint8_t a = 0;
-    if (!commandAddress(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
     const int first = second ? m_desc.firstGroupSize + 1 : 1;
     const int n = second ? m_desc.bank.relays - m_desc.firstGroupSize : m_desc.firstGroupSize;
     const QList<std::uint16_t> words(n, field.lowByte ? std::uint16_t(*value & 0xFF) : *value);
-    sendAndDump(writeMultipleFrame(a, std::uint16_t(field.firstRegister + first - 1), words),
+    sendAndDump(writeMultipleFrame(*a, std::uint16_t(field.firstRegister + first - 1), words),
                 second ? field.group2TimeoutMs : field.group1TimeoutMs, std::nullopt, false);
     returnToReading();
 }
@@ -629,12 +629,12 @@ void AlarmPanel::relaySwitch(bool close)
     const auto relay = checkedRelay(Text7->text(), m_desc.bank, this);
     if (!relay)
         return;
-    std::uint8_t a = 0;
-    if (!commandAddress(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    const QByteArray frame = relaySwitchFrame(a, *m_desc.bank.registerOf(*relay), close);
+    const QByteArray frame = relaySwitchFrame(*a, *m_desc.bank.registerOf(*relay), close);
     if (m_desc.kind == AlarmKind::Qaby8) {
-        sendAndDump(frame, 1000, addressEcho(a, close ? QStringLiteral(" FF 00 =>") : QStringLiteral(" 00 00 =>")),
+        sendAndDump(frame, 1000, addressEcho(*a, close ? QStringLiteral(" FF 00 =>") : QStringLiteral(" 00 00 =>")),
                     true);
         returnToReading();
     } else {
@@ -648,21 +648,25 @@ void AlarmPanel::relayTimedClose()
     if (!relay)
         return;
     const auto value = checkedValue(Txtbjys->text(), 65536, kWordLimit, kWordInvalid);
-    std::uint8_t a = 0;
-    if (!value || !commandAddress(&a))
+    if (!value)
         return;
-    sendAndDump(writeSingleFrame(a, *m_desc.bank.registerOf(*relay), *value), 1000,
-                addressEcho(a, QStringLiteral(" 06 01 =>")), true);
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
+        return;
+    sendAndDump(writeSingleFrame(*a, *m_desc.bank.registerOf(*relay), *value), 1000,
+                addressEcho(*a, QStringLiteral(" 06 01 =>")), true);
     returnToReading();
 }
 
 void AlarmPanel::alarmDelayWrite()
 {
     const auto value = checkedValue(Text12->text(), 65536, kWordLimit, kWordInvalid);
-    std::uint8_t a = 0;
-    if (!value || !commandAddress(&a))
+    if (!value)
         return;
-    sendAndDump(writeSingleFrame(a, 0x012A, *value), 1000, addressEcho(a, QStringLiteral(" 01 2A =>")), true);
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
+        return;
+    sendAndDump(writeSingleFrame(*a, 0x012A, *value), 1000, addressEcho(*a, QStringLiteral(" 01 2A =>")), true);
     returnToReading();
 }
 
@@ -671,19 +675,21 @@ void AlarmPanel::hysteresisWrite()
     // High byte 0, the value in the low byte: 0 to 255.
     const auto value = checkedValue(Text13->text(), 256, QStringLiteral("数据超范围，应小于256!"),
                                     QStringLiteral("请输入0到255之间的数值!"));
-    std::uint8_t a = 0;
-    if (!value || !commandAddress(&a))
+    if (!value)
         return;
-    sendAndDump(writeSingleFrame(a, 0x012B, *value), 1000, QString(), true);
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
+        return;
+    sendAndDump(writeSingleFrame(*a, 0x012B, *value), 1000, QString(), true);
     returnToReading();
 }
 
 void AlarmPanel::relayStateRead()
 {
-    std::uint8_t a = 0;
-    if (!commandAddress(&a) || refuseOnClosedPort(*this))
+    const auto a = commandAddress(CommandCheck::OpenPort);
+    if (!a)
         return;
-    const Reply reply = exchange(Exchange::exact(readHoldingFrame(a, 0x004A, 1), 7, 500));
+    const Reply reply = exchange(Exchange::exact(readHoldingFrame(*a, 0x004A, 1), 7, 500));
     if (reply.status == ReplyStatus::Cancelled || closing())
         return;
     QString text = M1().modAddress + QStringLiteral("号;地址继电器状态代码:");
@@ -704,12 +710,12 @@ void AlarmPanel::energyClear()
 void AlarmPanel::calibrate(const std::function<QByteArray(std::uint8_t)> &frame, const QString &echo,
                            int expected, BlankSide side, CountRule count)
 {
-    std::uint8_t a = 0;
-    if (!commandAddress(&a) || refuseOnClosedPort(*this))
+    const auto a = commandAddress(CommandCheck::OpenPort);
+    if (!a)
         return;
     CalibrationCommand c;
-    c.frame = frame(a);
-    c.echo = addressEcho(a, echo);
+    c.frame = frame(*a);
+    c.echo = addressEcho(*a, echo);
     c.expected = expected;
     c.side = side;
     c.count = count;
@@ -752,8 +758,8 @@ void AlarmPanel::autoCalibrationRun()
             != Dialogs::Answer::Ok
         || closing())
         return;
-    std::uint8_t a = 0;
-    if (!commandAddress(&a) || refuseOnClosedPort(*this))
+    const auto a = commandAddress(CommandCheck::OpenPort);
+    if (!a)
         return;
 
     // The run holds the poll and puts it back as it found it.
@@ -765,7 +771,7 @@ void AlarmPanel::autoCalibrationRun()
         Text8->setText(QString::number(n));
         int tries = 0;
         for (;;) {
-            const Reply reply = exchange(Exchange::exact(channelAutoCalibrateFrame(a, n), 65, 900));
+            const Reply reply = exchange(Exchange::exact(channelAutoCalibrateFrame(*a, n), 65, 900));
             if (reply.status == ReplyStatus::Cancelled || closing())
                 return;
             // Each try is judged by the value the module answered with.
@@ -794,10 +800,10 @@ void AlarmPanel::autoCalibrationRun()
 
 void AlarmPanel::allRelaysWrite(bool close)
 {
-    std::uint8_t a = 0;
-    if (!commandAddress(&a) || refuseOnClosedPort(*this))
+    const auto a = commandAddress(CommandCheck::OpenPort);
+    if (!a)
         return;
-    const QByteArray frame = allRelaysFrame(a, close);
+    const QByteArray frame = allRelaysFrame(*a, close);
     setDebugText(hexSpaced(frame) + QStringLiteral(" => "));
     const Reply reply = exchange(Exchange::exact(frame, 8, 1000));
     if (reply.status == ReplyStatus::Cancelled || closing())
@@ -813,18 +819,18 @@ void AlarmPanel::allRelaysWrite(bool close)
 
 void AlarmPanel::specialRelayClose()
 {
-    std::uint8_t a = 0;
-    if (!commandAddress(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    sendAndDump(writeSingleFrame(a, 0x00FF, 0xFF00), 3000, std::nullopt, false);
+    sendAndDump(writeSingleFrame(*a, 0x00FF, 0xFF00), 3000, std::nullopt, false);
 }
 
 void AlarmPanel::alarmDetectStart()
 {
-    std::uint8_t a = 0;
-    if (!commandAddress(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    const QByteArray frame = writeSingleFrame(a, 0x00FA, 0x00FF);
+    const QByteArray frame = writeSingleFrame(*a, 0x00FA, 0x00FF);
     sendAndDump(frame, 3000, hexSpaced(frame) + QStringLiteral(" => "), false);
 }
 
@@ -845,16 +851,16 @@ void AlarmPanel::sendAndShowReply(const QByteArray &frame, bool showRequest)
 void AlarmPanel::delayWrite()
 {
     const auto value = checkedValue(Txtbjys->text(), 65536, kWordLimit, kWordInvalid);
-    std::uint8_t a = 0;
-    if (value && commandAddress(&a))
-        sendAndShowReply(writeSingleFrame(a, 0x0061, *value), false);
+    if (!value)
+        return;
+    if (const auto a = commandAddress(CommandCheck::Address))
+        sendAndShowReply(writeSingleFrame(*a, 0x0061, *value), false);
 }
 
 void AlarmPanel::adManualReset()
 {
-    std::uint8_t a = 0;
-    if (commandAddress(&a))
-        sendAndShowReply(writeSingleFrame(a, 0x00FE, 0x0000), true);
+    if (const auto a = commandAddress(CommandCheck::Address))
+        sendAndShowReply(writeSingleFrame(*a, 0x00FE, 0x0000), true);
 }
 
 } // namespace xw::special

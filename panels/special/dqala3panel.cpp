@@ -13,7 +13,6 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/portguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
@@ -283,12 +282,12 @@ int Dqala3Panel::baudCode() const
 
 void Dqala3Panel::sendSetting(std::uint16_t reg, std::uint16_t value, const QString &echo)
 {
-    std::uint8_t address = 0;
-    if (!commandAddress(&address) || refuseOnClosedPort(*this))
+    const auto address = commandAddress(CommandCheck::OpenPort);
+    if (!address)
         return;
     CalibrationCommand command;
-    command.frame = writeSingleFrame(address, reg, value);
-    command.echo = addressEcho(address, echo);
+    command.frame = writeSingleFrame(*address, reg, value);
+    command.echo = addressEcho(*address, echo);
     command.expected = 8;
     command.timeoutMs = 13000;
     command.dumpLength = 8;
@@ -319,11 +318,11 @@ void Dqala3Panel::rangeWrite()
 void Dqala3Panel::rangeRead()
 {
     setDebugText(QString());
-    std::uint8_t address = 0;
-    if (!commandAddress(&address))
+    const auto address = commandAddress(CommandCheck::Address);
+    if (!address)
         return;
     const BatteryModel &m = model();
-    const Reply reply = exchange(Exchange::exact(readHoldingFrame(address, m.rangeRegister, 1), 7, 1000));
+    const Reply reply = exchange(Exchange::exact(readHoldingFrame(*address, m.rangeRegister, 1), 7, 1000));
     if (reply.status == ReplyStatus::Cancelled || closing())
         return;
     if (reply.good()) {

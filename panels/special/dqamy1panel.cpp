@@ -356,11 +356,11 @@ void Dqamy1Panel::writeCalibrationEnable()
 {
     if (!livePause(50))
         return;
-    std::uint8_t a = 0;
-    if (!commandAddress(&a) || refuseOnClosedPort(*this))
+    const auto a = commandAddress(CommandCheck::OpenPort);
+    if (!a)
         return;
     Exchange ex;
-    ex.request = writeMultipleFrame(a, 0x0027, {calibrationEnableWord()});
+    ex.request = writeMultipleFrame(*a, 0x0027, {calibrationEnableWord()});
     ex.expected = 16;
     ex.test = CountTest::AtLeast;
     ex.timeoutMs = 1000;
@@ -418,12 +418,11 @@ void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
     check.invalidText = QStringLiteral("请输入0到65535之间的数值!");
     WriteOutcome refusal;
     const auto value = checkWriteValue(box->text(), check, &refusal);
-    std::uint8_t a = 0;
     if (!value) {
         reportWrite(refusal);
-    } else if (commandAddress(&a) && !refuseOnClosedPort(*this)) {
+    } else if (const auto a = commandAddress(CommandCheck::OpenPort)) {
         const QList<std::uint16_t> values(10, std::uint16_t(*value));
-        const Reply reply = exchange(Exchange::exact(writeMultipleFrame(a, start, values), 8, 1000));
+        const Reply reply = exchange(Exchange::exact(writeMultipleFrame(*a, start, values), 8, 1000));
         if (reply.status == ReplyStatus::Cancelled || closing())
             return;
         setByteCount(int(reply.bytes.size()));
@@ -460,10 +459,10 @@ std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QStrin
 
 bool Dqamy1Panel::writeOutputRegister(std::uint16_t reg, double value, int timeoutMs)
 {
-    std::uint8_t a = 0;
-    if (!commandAddress(&a) || refuseOnClosedPort(*this))
+    const auto a = commandAddress(CommandCheck::OpenPort);
+    if (!a)
         return false;
-    const Reply reply = exchange(Exchange::exact(writeMultipleFrame(a, reg, {std::uint16_t(value)}), 8, timeoutMs));
+    const Reply reply = exchange(Exchange::exact(writeMultipleFrame(*a, reg, {std::uint16_t(value)}), 8, timeoutMs));
     if (reply.status == ReplyStatus::Cancelled || closing())
         return false;
     showDump8(reply);
@@ -483,10 +482,10 @@ void Dqamy1Panel::readOutputSpec()
 {
     if (!livePause(50))
         return;
-    std::uint8_t a = 0;
-    if (!commandAddress(&a))
+    const auto a = commandAddress(CommandCheck::Address);
+    if (!a)
         return;
-    const Reply reply = exchange(Exchange::atLeast(readHoldingFrame(a, 0x0057, 1), 7, 1000));
+    const Reply reply = exchange(Exchange::atLeast(readHoldingFrame(*a, 0x0057, 1), 7, 1000));
     if (reply.status == ReplyStatus::Cancelled || closing() || !reply.good())
         return;
     selectSpec(outputSpecIndex(char(reply.bytes.at(4))));

@@ -36,26 +36,30 @@ void hint(const QString &text, QWidget *parent)
 
 const SettingList &channelTypes()
 {
-    static const SettingList list({
-        {200, QStringLiteral("0.02-25Ω"), {}},
-        {201, QStringLiteral("0.02-1kΩ"), {}},
-        {202, QStringLiteral("0.02-5kΩ"), {}},
-        {203, QStringLiteral("0.02-20kΩ"), {}},
-        {204, QStringLiteral("0.02-100kΩ"), {}},
-        {206, QStringLiteral("0.02-1MΩ"), {}},
-        {205, QStringLiteral("0.02-10MΩ"), {}},
-        {207, QStringLiteral("0.02-40MΩ"), {}},
-        {9, QStringLiteral("PT100"), {}},
-        {10, QStringLiteral("PT1000"), {}},
-        {11, QStringLiteral("NTC 10K B=3454"), {}},
-        {12, QStringLiteral("PTC"), {}},
-        {13, QStringLiteral("电阻"), {}},
-        {14, QStringLiteral("Cu50"), {}},
-        {15, QStringLiteral("Cu100"), {}},
-        {16, QStringLiteral("NTC 100K B=3950"), {}},
-        {17, QStringLiteral("NTC 10K B=3950"), {}},
-        {kRbChannelOff, QStringLiteral("通道关闭"), {}},
-    });
+    static const SettingList list{
+        QString(),
+        {
+            {200, QStringLiteral("0.02-25Ω")},
+            {201, QStringLiteral("0.02-1kΩ")},
+            {202, QStringLiteral("0.02-5kΩ")},
+            {203, QStringLiteral("0.02-20kΩ")},
+            {204, QStringLiteral("0.02-100kΩ")},
+            {206, QStringLiteral("0.02-1MΩ")},
+            {205, QStringLiteral("0.02-10MΩ")},
+            {207, QStringLiteral("0.02-40MΩ")},
+            {9, QStringLiteral("PT100")},
+            {10, QStringLiteral("PT1000")},
+            {11, QStringLiteral("NTC 10K B=3454")},
+            {12, QStringLiteral("PTC")},
+            {13, QStringLiteral("电阻")},
+            {14, QStringLiteral("Cu50")},
+            {15, QStringLiteral("Cu100")},
+            {16, QStringLiteral("NTC 100K B=3950")},
+            {17, QStringLiteral("NTC 10K B=3950")},
+            {kRbChannelOff, QStringLiteral("通道关闭")},
+        },
+        true, // a code typed as a number is taken
+    };
     return list;
 }
 
@@ -186,8 +190,7 @@ QGroupBox *Dx08rbPanel::buildTypeFrame()
     Text5->setMaximumWidth(Text5->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     OptR = named(new QComboBox, QStringLiteral("OptR"));
     OptR->setEditable(true);
-    for (const SettingItem &item : channelTypes().items())
-        OptR->addItem(item.name);
+    OptR->addItems(channelTypes().texts());
     OptR->setEditText(QStringLiteral("型号或量程"));
     Comd2 = named(new QPushButton(QStringLiteral("电阻量程设置")), QStringLiteral("Comd2"));
     connect(Comd2, &QPushButton::clicked, this, &Dx08rbPanel::Comd2_Click);
@@ -426,7 +429,7 @@ void Dx08rbPanel::Comd2_Click()
     if (!channel)
         return;
     const QString text = OptR->currentText();
-    std::optional<int> code = channelTypes().resolve(text);
+    std::optional<int> code = resolveSetting(channelTypes(), text);
     if (!code && OptR0->isChecked())
         code = kRbChannelOff;
     if (!code) {

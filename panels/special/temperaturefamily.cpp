@@ -116,52 +116,14 @@ QString compensationText(RegisterBytes r)
 
 // --- setting lists ---
 
-std::optional<int> SettingList::resolve(const QString &text, const std::optional<ReadBack> &last) const
-{
-    if (last && text == last->text)
-        return last->code;
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool isNumber = !t.isEmpty();
-    for (const QChar c : t)
-        isNumber = isNumber && c.isDigit() && c.unicode() < 128;
-    if (isNumber) {
-        bool ok = false;
-        const int code = t.toInt(&ok);
-        for (const SettingItem &item : m_items) {
-            if (ok && item.code == code)
-                return code;
-        }
-    }
-    for (const SettingItem &item : m_items) {
-        if (t.compare(item.name.trimmed(), Qt::CaseInsensitive) == 0 && !item.name.trimmed().isEmpty())
-            return item.code;
-        for (const QString &alias : item.aliases) {
-            if (t.compare(alias, Qt::CaseInsensitive) == 0)
-                return item.code;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> SettingList::nameOf(int code) const
-{
-    for (const SettingItem &item : m_items) {
-        if (item.code == code)
-            return item.name;
-    }
-    return std::nullopt;
-}
-
 const SettingList &thermocoupleTypes()
 {
     static const SettingList list = [] {
         QList<SettingItem> items;
         const QString letters = QStringLiteral("BCEJKNRST");
         for (int code = 0; code < letters.size(); ++code)
-            items.append({code, QString(letters.at(code)), {}});
-        return SettingList(items);
+            items.append({code, QString(letters.at(code))});
+        return SettingList{QString(), items, true};
     }();
     return list;
 }
@@ -169,13 +131,12 @@ const SettingList &thermocoupleTypes()
 const SettingList &rtdTypes()
 {
     static const SettingList list = [] {
-        QList<SettingItem> items{{0, QStringLiteral("PT100"), {}},
-                                 {1, QStringLiteral("Cu100"), {}},
-                                 {2, QStringLiteral("Cu50"), {}}};
+        QList<SettingItem> items{
+            {0, QStringLiteral("PT100")}, {1, QStringLiteral("Cu100")}, {2, QStringLiteral("Cu50")}};
         const QString letters = QStringLiteral("JKNRST");
         for (int i = 0; i < letters.size(); ++i)
             items.append({3 + i, QStringLiteral("  "), {QString(letters.at(i))}});
-        return SettingList(items);
+        return SettingList{QString(), items, true};
     }();
     return list;
 }

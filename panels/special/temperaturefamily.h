@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "bus/bus.h"
+#include "panels/common/modulesettings.h"
 
 class QGroupBox;
 class QLabel;
@@ -95,36 +96,8 @@ QString compensationText(RegisterBytes r);
 
 // --- sensor types ---
 
-// What a read shows for one code and what a write accepts for it.
-struct SettingItem {
-    int code = 0;
-    QString name;          // text shown (and accepted, blanks trimmed, case ignored)
-    QStringList aliases;   // further texts accepted in a write
-};
-
-// What the last read put into one box: a box still showing that text writes
-// back the code that read returned.
-struct ReadBack {
-    QString text;
-    int code = 0;
-};
-
-// A list of settings that boxes show by name and write by code. A text
-// resolves to a code when it is still what the last read put there, when it
-// is (blanks trimmed) a whole number equal to an item's code, or when it
-// equals an item's name or alias (blanks trimmed, case ignored). Any other
-// text resolves to nothing.
-class SettingList {
-public:
-    explicit SettingList(QList<SettingItem> items) : m_items(std::move(items)) {}
-    std::optional<int> resolve(const QString &text, const std::optional<ReadBack> &last = {}) const;
-    // The name shown for a code; nullopt for a code not in the list.
-    std::optional<QString> nameOf(int code) const;
-    const QList<SettingItem> &items() const { return m_items; }
-
-private:
-    QList<SettingItem> m_items;
-};
+// The family's type lists are setting lists (resolveSetting) that take any
+// code typed as a bare whole number.
 
 // Thermocouple types B, C, E, J, K, N, R, S, T: codes 0 to 8.
 const SettingList &thermocoupleTypes();

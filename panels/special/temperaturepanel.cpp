@@ -447,10 +447,10 @@ void TemperaturePanel::sensorTypesRead()
     }
     for (int n = 0; n < kChannels; ++n) {
         const int code = replyRegister(reply.bytes, n).lo;
-        const auto name = m_desc.types->nameOf(code);
-        if (name) {
-            TXT_type[n]->setText(*name);
-            m_lastRead[n] = ReadBack{*name, code};
+        const QString name = m_desc.types->textOf(code);
+        if (!name.isEmpty()) {
+            TXT_type[n]->setText(name);
+            m_lastRead[n] = SettingReadBack{name, code};
         } else {
             m_lastRead[n].reset(); // the box keeps a text this read did not give
         }
@@ -466,7 +466,7 @@ void TemperaturePanel::sensorTypesWrite()
     std::array<std::uint8_t, kChannels> codes{};
     for (int n = 0; n < kChannels; ++n) {
         const QString text = TXT_type[n]->text();
-        const auto code = m_desc.types->resolve(text, m_lastRead[n]);
+        const auto code = resolveSetting(*m_desc.types, text, m_lastRead[n]);
         if (!code) {
             // One unknown text refuses the whole write: nothing is sent.
             Dialogs::instance().message(unknownTypeText(n + 1, text), QStringLiteral("提示"),

@@ -139,7 +139,7 @@ private:
 
     TemperatureDescription m_desc;
     DeferredCommands m_requests;
-    std::array<std::optional<ReadBack>, kChannels> m_lastRead{};
+    std::array<std::optional<SettingReadBack>, kChannels> m_lastRead{};
     QWidget *m_form = nullptr;
     OutOfSight *m_outOfSight = nullptr; // the resistance panel's controls beyond the edge
 };

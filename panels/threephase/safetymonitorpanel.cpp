@@ -489,7 +489,7 @@ void SafetyMonitorPanel::cmdRealy(int relay)
 void SafetyMonitorPanel::temperatureClicked(int index)
 {
     const TemperatureCommand &c = temperatureCommands().at(index);
-    const auto a = xw::commandAddress(*this);
+    const auto a = commandAddress(CommandCheck::Exclusive);
     if (!a)
         return;
     setDebugText(addressEcho(*a, c.echo));
@@ -505,7 +505,7 @@ void SafetyMonitorPanel::temperatureClicked(int index)
 
 void SafetyMonitorPanel::comi_Click()
 {
-    const auto a = xw::commandAddress(*this);
+    const auto a = commandAddress(CommandCheck::Exclusive);
     if (!a)
         return;
     setDebugText(addressEcho(0xAA, QStringLiteral(" 55 55 =>")));

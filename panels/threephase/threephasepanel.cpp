@@ -519,7 +519,7 @@ void ThreePhasePanel::Command8_Click()
         return;
     switch (m_desc.command8) {
     case Command8Role::Reset:
-        if (const auto a = xw::commandAddress(*this))
+        if (const auto a = commandAddress(CommandCheck::Exclusive))
             resetModule(*a);
         return;
     case Command8Role::AlarmWrite: {
@@ -582,14 +582,14 @@ void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QSt
 
 void ThreePhasePanel::comi_Click()
 {
-    if (const auto a = xw::commandAddress(*this))
+    if (const auto a = commandAddress(CommandCheck::Exclusive))
         calibrate(zeroCalibrateFrame(*a), addressEcho(CalGroupZero, QStringLiteral(" 0A 30 =>")), 16, 10000,
                   DumpBlank::After, false);
 }
 
 void ThreePhasePanel::Comv_Click()
 {
-    if (const auto a = xw::commandAddress(*this))
+    if (const auto a = commandAddress(CommandCheck::Exclusive))
         calibrate(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")), 22, 8000,
                   DumpBlank::After, false);
 }
@@ -598,7 +598,7 @@ void ThreePhasePanel::comzbzj_Click()
 {
     if (inExchange() || !ratedConfirm(this))
         return;
-    if (const auto a = xw::commandAddress(*this))
+    if (const auto a = commandAddress(CommandCheck::Exclusive))
         calibrate(ratedCalibrateFrame(*a), addressEcho(CalGroupRated, QStringLiteral(" 1A 31 =>")), m_desc.ratedBytes,
                   10000, DumpBlank::Before, true);
 }
@@ -606,7 +606,7 @@ void ThreePhasePanel::comzbzj_Click()
 void ThreePhasePanel::Command7_Click()
 {
     // The initial phase: every phase at the middle code 24, appended to the box.
-    if (const auto a = xw::commandAddress(*this))
+    if (const auto a = commandAddress(CommandCheck::Exclusive))
         calibrate(phaseAdjustFrame(*a, 0x18, 0x18, 0x18), std::nullopt, 6, 500, DumpBlank::After, false);
 }
 
@@ -656,7 +656,7 @@ void ThreePhasePanel::ComPhaseAngle_Click()
             return;
         codes = *computed;
     }
-    const auto a = xw::commandAddress(*this);
+    const auto a = commandAddress(CommandCheck::Exclusive);
     if (!a)
         return;
     const Reply reply = exchange(Exchange::notEmpty(
