@@ -16,6 +16,24 @@ namespace xw::sim {
 
 namespace {
 
+// The families with register maps of their own, and the plain image.
+enum class Family {
+    Plain,            // every register 0..255 holds 1000 + 37 * register
+    Temperature,      // thermocouple, RTD and resistance modules
+    Battery,          // battery monitors (found by the battery scan)
+    AnalogOutput,     // ten-channel analog output modules
+    Alarm7,           // seven-relay alarm modules
+    Alarm24,          // 24-channel alarm modules
+    DcCollector32,
+    IsolatedDc,
+    ReducedIsolatedDc,
+    DcCollector16,
+    HighFrequency,
+    Meter,            // single-circuit DC and single-phase meters
+    ThreePhase,       // three-phase meters
+    SafetyMonitor,    // electrical-safety monitors
+};
+
 // Model codes of the families that need more than the plain image.
 struct FamilyCodes {
     Family family;
@@ -61,8 +79,6 @@ QList<std::uint16_t> plainReadings(int count)
     return values;
 }
 
-} // namespace
-
 Family familyOf(const QString &model)
 {
     for (const FamilyCodes &f : familyCodes())
@@ -70,6 +86,8 @@ Family familyOf(const QString &model)
             return f.family;
     return Family::Plain;
 }
+
+} // namespace
 
 void populateModule(Simulator &sim, int address, const QString &model, int voltageRange,
                     int currentRange)
