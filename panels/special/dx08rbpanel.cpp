@@ -106,12 +106,7 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
     connect(speed->Comd13, &QPushButton::clicked, this, &Dx08rbPanel::Comd13_Click);
     lower->addWidget(speed->frame());
 
-    Laberr_type = named(plainLabel(QStringLiteral("0")), QStringLiteral("Laberr_type"));
-    if (auto *counters = qobject_cast<QGridLayout *>(countersGroup()->layout())) {
-        const int row = counters->rowCount();
-        counters->addWidget(plainLabel(QStringLiteral("错误类型:")), row, 0);
-        counters->addWidget(Laberr_type, row, 1, 1, 2);
-    }
+    Laberr_type = addErrorTypeRow(countersGroup());
     lower->addWidget(countersGroup());
     Command11 = named(new QPushButton(kPortCloseCaption), QStringLiteral("Command11"));
     switchGroup()->layout()->addWidget(Command11);

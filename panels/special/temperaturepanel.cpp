@@ -136,12 +136,7 @@ TemperaturePanel::TemperaturePanel(const TemperatureDescription &description, QW
     connect(speed->Command7, &QPushButton::clicked, this, &TemperaturePanel::Command7_Click);
     connect(speed->Comd13, &QPushButton::clicked, this, &TemperaturePanel::Comd13_Click);
 
-    Laberr_type = named(plainLabel(QStringLiteral("0")), QStringLiteral("Laberr_type"));
-    if (auto *counters = qobject_cast<QGridLayout *>(countersGroup()->layout())) {
-        const int row = counters->rowCount();
-        counters->addWidget(plainLabel(QStringLiteral("错误类型:")), row, 0);
-        counters->addWidget(Laberr_type, row, 1, 1, 2);
-    }
+    Laberr_type = addErrorTypeRow(countersGroup());
     side->addWidget(countersGroup());
     if (m_desc.portToggle) {
         Command11 = named(new QPushButton(kPortCloseCaption), QStringLiteral("Command11"));
