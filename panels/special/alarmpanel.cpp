@@ -3,12 +3,10 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -140,8 +138,7 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         Text11->setText(QString::number(M1().Current));
         Text10->setText(QString::number(M1().Voltage));
     }
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, void (AlarmPanel::*handler)())

@@ -3,12 +3,10 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -199,8 +197,7 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     Txt_Currnet->setText(QString::number(M1().Current));
 
     adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 const BatteryModel &Dqala3Panel::model() const

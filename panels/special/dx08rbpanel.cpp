@@ -5,12 +5,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -116,8 +114,7 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
 
     formLoad();
     sight->fit();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
     Command8->setEnabled(false);
     livePause(50);
 }

@@ -2,12 +2,10 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -309,8 +307,7 @@ void TemperaturePanel::placeWindow()
     setFixedSize(visible);
     if (m_outOfSight)
         m_outOfSight->fit(); // after the window has its size: the edge follows it
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 // --- the poll ---
