@@ -30,14 +30,6 @@ namespace xw::power12 {
 
 namespace {
 
-// A new control whose objectName is its member name.
-template <typename W>
-W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 // The calibration controls every panel of the template shows, in their grid
 // order, with their design captions.
 const QList<NamedCaption> &calibrationButtons()
