@@ -6,12 +6,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "panels/common/calkit.h"
@@ -107,8 +105,7 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
     }
 
     adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 void CollectorPanel::buildValues(QWidget *host)

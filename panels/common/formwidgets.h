@@ -35,10 +35,11 @@ inline void deselect(QAbstractButton *option)
     option->setAutoExclusive(exclusive);
 }
 
-// Places a window in the middle of the primary screen.
-inline void centreOnScreen(QWidget *window)
+// Places a window, at its present size, in the middle of the primary screen
+// (the shell's centreOnScreen takes the window's own screen and keeps a large
+// window's corner on it).
+inline void centreOnPrimaryScreen(QWidget *window)
 {
-    window->adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
 }

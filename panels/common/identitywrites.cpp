@@ -61,6 +61,16 @@ void reportWriteInLabel(const WriteOutcome &outcome, QLabel *label, const QStrin
     label->setText(outcome.good() ? goodText : failText);
 }
 
+ValueCheck ValueCheck::word()
+{
+    ValueCheck c;
+    c.limit = 65536;
+    c.maxValue = 65535;
+    c.limitText = QStringLiteral("数据超范围，应小于65536!");
+    c.invalidText = QStringLiteral("请输入0到65535之间的数值!");
+    return c;
+}
+
 std::optional<std::uint32_t> checkWriteValue(const QString &text, const ValueCheck &check,
                                              WriteOutcome *refusal)
 {
@@ -88,6 +98,15 @@ std::optional<std::uint8_t> selectedAddress(WriteOutcome *refusal)
         *refusal = WriteOutcome::refuse(QStringLiteral("模块地址应为0到255之间的整数!"),
                                         QStringLiteral("提示"), Dialogs::Icon::Information);
     return std::nullopt;
+}
+
+std::optional<std::uint32_t> checkedWriteValue(const QString &text, const ValueCheck &check)
+{
+    WriteOutcome refusal;
+    const auto v = checkWriteValue(text, check, &refusal);
+    if (!v)
+        reportWrite(refusal);
+    return v;
 }
 
 std::optional<std::uint8_t> checkedAddress()
@@ -129,11 +148,7 @@ RangeWriteProfile RangeWriteProfile::forPanel(const QString &panel)
 std::optional<RangeValues> RangeWrite::check(const QString &voltageText, const QString &currentText,
                                              WriteOutcome *refusal)
 {
-    ValueCheck c;
-    c.limit = 65536;
-    c.maxValue = 65535;
-    c.limitText = QStringLiteral("数据超范围，应小于65536!");
-    c.invalidText = QStringLiteral("请输入0到65535之间的数值!");
+    const ValueCheck c = ValueCheck::word();
     const auto v = checkWriteValue(voltageText, c, refusal);
     if (!v)
         return std::nullopt;

@@ -68,10 +68,16 @@ struct ValueCheck {
     QString invalidText; // shown when the text is not a number or is negative
     QString title = QStringLiteral("失败!");
     Dialogs::Icon icon = Dialogs::Icon::Critical;
+
+    // One unsigned 16-bit word, 0 to 65535: "数据超范围，应小于65536!" or
+    // "请输入0到65535之间的数值!".
+    static ValueCheck word();
 };
 // The value, or nullopt with *refusal filled in.
 std::optional<std::uint32_t> checkWriteValue(const QString &text, const ValueCheck &check,
                                              WriteOutcome *refusal);
+// The same, the refusal shown in a box (reportWrite).
+std::optional<std::uint32_t> checkedWriteValue(const QString &text, const ValueCheck &check);
 
 // The selected module's bus address (modAddress), or nullopt with a refusal.
 std::optional<std::uint8_t> selectedAddress(WriteOutcome *refusal);

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 
+#include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/portguard.h"
@@ -25,20 +26,6 @@
 namespace xw {
 
 namespace {
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLabel *caption(const QString &text, QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
 {
@@ -110,8 +97,8 @@ void PanelBase::buildStopwatch()
     }
 
     Frame2 = named(new QGroupBox(QStringLiteral("定时器")), "Frame2");
-    Label19 = named(caption(QStringLiteral("累积时间:")), "Label19");
-    Label20 = named(caption(QString()), "Label20");
+    Label19 = named(plainLabel(QStringLiteral("累积时间:")), "Label19");
+    Label20 = named(plainLabel(QString()), "Label20");
     Label20->setMinimumWidth(Label20->fontMetrics().horizontalAdvance(QStringLiteral(" 00: 00: 00")) + 4);
     Command1 = named(new QPushButton(QStringLiteral("重新计时")), "Command1");
     Command3 = named(new QPushButton(QStringLiteral("停止计时")), "Command3");
@@ -119,7 +106,7 @@ void PanelBase::buildStopwatch()
     Text6 = named(new QLineEdit(QStringLiteral("200")), "Text6");
     Text6->setMinimumWidth(Text6->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     Text6->setMaximumWidth(Text6->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
-    Label21 = named(caption(QStringLiteral("毫秒")), "Label21");
+    Label21 = named(plainLabel(QStringLiteral("毫秒")), "Label21");
 
     connect(Command1, &QPushButton::clicked, this, &PanelBase::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &PanelBase::Command3_Click);
@@ -154,14 +141,14 @@ void PanelBase::buildDebugBox()
 {
     Frame3 = named(new QGroupBox(QStringLiteral("调试框")), "Frame3");
     m_debugLayout = new QVBoxLayout(Frame3);
-    Label15 = named(caption(QStringLiteral("调试返回值：")), "Label15");
+    Label15 = named(plainLabel(QStringLiteral("调试返回值：")), "Label15");
     Text4 = named(new QPlainTextEdit, "Text4");
     Text4->setUndoRedoEnabled(false); // rewritten by every poll; no history to keep
     Text4->setTabChangesFocus(true);  // Tab moves on through the panel's controls
     Text4->setMinimumHeight(Text4->fontMetrics().lineSpacing() * 4 + 12);
     Text4->setMinimumWidth(Text4->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 36);
-    Label8 = named(caption(QStringLiteral("返回字节数:")), "Label8");
-    Labfhzj = named(caption(QStringLiteral("0")), "Labfhzj");
+    Label8 = named(plainLabel(QStringLiteral("返回字节数:")), "Label8");
+    Labfhzj = named(plainLabel(QStringLiteral("0")), "Labfhzj");
     Labfhzj->setMinimumWidth(Labfhzj->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
 
     m_debugButtons = new QWidget;
@@ -192,7 +179,7 @@ void PanelBase::buildDebugBox()
 void PanelBase::buildCounters()
 {
     const CounterSet set = m_profile.counters;
-    auto counter = [](const char *name) { return named(caption(QStringLiteral("0")), name); };
+    auto counter = [](const char *name) { return named(plainLabel(QStringLiteral("0")), name); };
 
     switch (set) {
     case CounterSet::None: {
@@ -215,14 +202,14 @@ void PanelBase::buildCounters()
                                                                : QStringLiteral("计数清零")),
                          "Command9");
         auto *grid = new QGridLayout(box);
-        grid->addWidget(caption(QStringLiteral("发送:")), 0, 0);
+        grid->addWidget(plainLabel(QStringLiteral("发送:")), 0, 0);
         if (Labtx1) {
             grid->addWidget(Labtx1, 0, 1);
             grid->addWidget(LabTX, 0, 2);
         } else {
             grid->addWidget(LabTX, 0, 1, 1, 2);
         }
-        grid->addWidget(caption(QStringLiteral("通讯错误:")), 1, 0);
+        grid->addWidget(plainLabel(QStringLiteral("通讯错误:")), 1, 0);
         grid->addWidget(LabErr, 1, 1, 1, 2);
         grid->addWidget(Command9, 2, 0, 1, 3);
         grid->setColumnStretch(3, 1);
@@ -237,9 +224,9 @@ void PanelBase::buildCounters()
         Command9 = named(new QPushButton(QStringLiteral("清零计数")), "Command9");
         auto *grid = new QGridLayout(m_countersGroup);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->addWidget(caption(QStringLiteral("收发:")), 0, 0);
+        grid->addWidget(plainLabel(QStringLiteral("收发:")), 0, 0);
         grid->addWidget(Label16, 0, 1);
-        grid->addWidget(caption(QStringLiteral("通讯错误次数：")), 1, 0);
+        grid->addWidget(plainLabel(QStringLiteral("通讯错误次数：")), 1, 0);
         grid->addWidget(LabErr, 1, 1);
         grid->addWidget(Command9, 0, 2, 2, 1);
         grid->setColumnStretch(3, 1);
@@ -254,9 +241,9 @@ void PanelBase::buildCounters()
         LabErr = counter("LabErr");
         auto *grid = new QGridLayout(m_countersGroup);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->addWidget(caption(QStringLiteral("通讯次数：")), 0, 0);
+        grid->addWidget(plainLabel(QStringLiteral("通讯次数：")), 0, 0);
         grid->addWidget(LabTX, 0, 1);
-        grid->addWidget(caption(QStringLiteral("通讯错误：")), 1, 0);
+        grid->addWidget(plainLabel(QStringLiteral("通讯错误：")), 1, 0);
         grid->addWidget(LabErr, 1, 1);
         grid->setColumnStretch(2, 1);
         m_debugLayout->addWidget(m_countersGroup);

@@ -1,19 +1,11 @@
 #include "panels/dc/dcwidgets.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace xw::dc {
-
-void centerOnScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-}
 
 QGroupBox *valueFrame(const QString &caption, const QStringList &labels, int first, int columns,
                       QList<QLineEdit *> &boxes, const QString &frameName)

@@ -14,9 +14,6 @@ class QWidget;
 
 namespace xw::dc {
 
-// Centres a window on the primary screen.
-void centerOnScreen(QWidget *window);
-
 // A frame of read-only value boxes Text3_<first>.. with their labels, in
 // `columns` columns of label and box. The boxes are appended to `boxes`
 // (indexed by their control-array index, which must grow by one).

@@ -126,7 +126,7 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));
     }
     sight->fit();
-    centerOnScreen(this);
+    centreOnPrimaryScreen(this);
 }
 
 QWidget *Dqabe1::buildFront()

@@ -22,8 +22,6 @@
 
 namespace xw {
 
-using dc::centerOnScreen;
-
 namespace {
 
 enum : std::uint16_t {
@@ -88,7 +86,7 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
         b->setEnabled(false);
 
     sight->fit();
-    centerOnScreen(this);
+    centreOnPrimaryScreen(this);
 
     runCommand([this] { ReadSampleRate(); });
 }

@@ -111,7 +111,7 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     beyondLeft->setContentsMargins(0, 0, 0, 0);
     beyondLeft->addWidget(Command4);
     adjustSize();
-    centerOnScreen(this);
+    centreOnPrimaryScreen(this);
 }
 
 void Dqame::setModeControls(bool debug)

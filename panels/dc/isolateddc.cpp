@@ -164,7 +164,7 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
     }
     if (outOfSight)
         outOfSight->fit();
-    centerOnScreen(this);
+    centreOnPrimaryScreen(this);
 }
 
 QWidget *IsolatedDcPanel::buildReadings()

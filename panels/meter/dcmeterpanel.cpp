@@ -5,14 +5,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/module1.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
@@ -106,8 +105,7 @@ DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
     Text2->setText(QString::number(std::uint16_t(M1().Current)));
 
     m_outOfSight->fit();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 QWidget *DcMeterPanel::buildDebugCommands()

@@ -5,17 +5,16 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/crc16.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/gaincalibration.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
@@ -71,8 +70,7 @@ SinglePhasePanel::SinglePhasePanel(QWidget *parent) : MeterPanel(dqadi(), parent
     Text2->setText(QString::number(std::uint16_t(M1().Current)));
 
     outOfSight->fit();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 void SinglePhasePanel::buildFront()

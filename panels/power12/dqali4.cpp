@@ -5,13 +5,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -19,6 +17,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
 #include "panels/common/energyclear.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/portguard.h"
@@ -27,13 +26,6 @@
 namespace xw {
 
 namespace {
-
-QLabel *plainLabel(const QString &text)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 // V1..V4, I1..I4, P1..P4, the energies and the signed second block.
 QStringList boxLabels()
@@ -142,8 +134,7 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     followPort();
 
     adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 double DcMeter4Panel::voltageRange() const

@@ -6,20 +6,19 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/autodatacheck.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/gaincalibration.h"
 #include "panels/common/modulereset.h"
 #include "panels/common/numbers.h"
@@ -30,14 +29,6 @@
 namespace xw::power12 {
 
 namespace {
-
-// A new control whose objectName is its member name.
-template <typename W>
-W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 // The calibration controls every panel of the template shows, in their grid
 // order, with their design captions.
@@ -349,8 +340,7 @@ void Power12Panel::finishLoad()
         m_debugArea->show();
         setMaximumHeight(height());
     }
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 QWidget *Power12Panel::control(const QString &name) const

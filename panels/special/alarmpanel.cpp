@@ -3,12 +3,10 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -31,8 +29,6 @@ namespace {
 
 const QString kStatusOk = QStringLiteral("通讯正常!");
 const QString kStatusError = QStringLiteral("通讯错误!");
-const QString kWordLimit = QStringLiteral("数据超范围，应小于65536!");
-const QString kWordInvalid = QStringLiteral("请输入0到65535之间的数值!");
 
 QString numbered(int n, const QString &suffix)
 {
@@ -142,8 +138,7 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         Text11->setText(QString::number(M1().Current));
         Text10->setText(QString::number(M1().Voltage));
     }
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, void (AlarmPanel::*handler)())
@@ -540,23 +535,6 @@ Reply AlarmPanel::sendAndDump(const QByteArray &frame, int timeoutMs, const std:
     return reply;
 }
 
-std::optional<std::uint16_t> AlarmPanel::checkedValue(const QString &text, int limit, const QString &limitText,
-                                                      const QString &invalidText)
-{
-    ValueCheck check;
-    check.limit = limit;
-    check.maxValue = std::uint32_t(limit - 1);
-    check.limitText = limitText;
-    check.invalidText = invalidText;
-    WriteOutcome refusal;
-    const auto v = checkWriteValue(text, check, &refusal);
-    if (!v) {
-        reportWrite(refusal);
-        return std::nullopt;
-    }
-    return std::uint16_t(*v);
-}
-
 void AlarmPanel::refuseField(const AlarmField &field)
 {
     Dialogs::instance().message(field.refusal, field.refusalTitle, Dialogs::Icon::Warning,
@@ -590,7 +568,7 @@ void AlarmPanel::singleWrite(const AlarmField &field)
             return;
         }
     } else {
-        value = checkedValue(text, 65536, kWordLimit, kWordInvalid);
+        value = checkedWriteValue(text, ValueCheck::word());
         if (!value)
             return;
     }
@@ -647,7 +625,7 @@ void AlarmPanel::relayTimedClose()
     const auto relay = checkedRelay(Text7->text(), m_desc.bank, this);
     if (!relay)
         return;
-    const auto value = checkedValue(Txtbjys->text(), 65536, kWordLimit, kWordInvalid);
+    const auto value = checkedWriteValue(Txtbjys->text(), ValueCheck::word());
     if (!value)
         return;
     const auto a = commandAddress(CommandCheck::Address);
@@ -660,7 +638,7 @@ void AlarmPanel::relayTimedClose()
 
 void AlarmPanel::alarmDelayWrite()
 {
-    const auto value = checkedValue(Text12->text(), 65536, kWordLimit, kWordInvalid);
+    const auto value = checkedWriteValue(Text12->text(), ValueCheck::word());
     if (!value)
         return;
     const auto a = commandAddress(CommandCheck::Address);
@@ -673,8 +651,12 @@ void AlarmPanel::alarmDelayWrite()
 void AlarmPanel::hysteresisWrite()
 {
     // High byte 0, the value in the low byte: 0 to 255.
-    const auto value = checkedValue(Text13->text(), 256, QStringLiteral("数据超范围，应小于256!"),
-                                    QStringLiteral("请输入0到255之间的数值!"));
+    ValueCheck byte;
+    byte.limit = 256;
+    byte.maxValue = 255;
+    byte.limitText = QStringLiteral("数据超范围，应小于256!");
+    byte.invalidText = QStringLiteral("请输入0到255之间的数值!");
+    const auto value = checkedWriteValue(Text13->text(), byte);
     if (!value)
         return;
     const auto a = commandAddress(CommandCheck::Address);
@@ -850,7 +832,7 @@ void AlarmPanel::sendAndShowReply(const QByteArray &frame, bool showRequest)
 
 void AlarmPanel::delayWrite()
 {
-    const auto value = checkedValue(Txtbjys->text(), 65536, kWordLimit, kWordInvalid);
+    const auto value = checkedWriteValue(Txtbjys->text(), ValueCheck::word());
     if (!value)
         return;
     if (const auto a = commandAddress(CommandCheck::Address))

@@ -77,8 +77,6 @@ private:
     // sets Labfhzj when bytes came.
     Reply sendAndDump(const QByteArray &frame, int timeoutMs, const std::optional<QString> &echo,
                       bool count);
-    std::optional<std::uint16_t> checkedValue(const QString &text, int limit, const QString &limitText,
-                                              const QString &invalidText);
     void refuseField(const AlarmField &field);
     // A calibration command: the echo, the wait for `expected` bytes, the dump.
     void calibrate(const std::function<QByteArray(std::uint8_t)> &frame, const QString &echo, int expected,

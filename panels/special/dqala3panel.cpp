@@ -3,12 +3,10 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -199,8 +197,7 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     Txt_Currnet->setText(QString::number(M1().Current));
 
     adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 const BatteryModel &Dqala3Panel::model() const
@@ -300,15 +297,9 @@ void Dqala3Panel::rangeWrite()
 {
     // The range is one unsigned 16-bit word: anything else is refused before
     // the question, and nothing is sent.
-    ValueCheck check;
-    check.limitText = QStringLiteral("数据超范围，应小于65536!");
-    check.invalidText = QStringLiteral("请输入0到65535之间的数值!");
-    WriteOutcome refusal;
-    const auto value = checkWriteValue(Txt_Currnet->text(), check, &refusal);
-    if (!value) {
-        reportWrite(refusal);
+    const auto value = checkedWriteValue(Txt_Currnet->text(), ValueCheck::word());
+    if (!value)
         return;
-    }
     if (!ask(QStringLiteral("你确定要写入吗？按ENTER确认"), QStringLiteral("量程写入"), this) || closing())
         return;
     const BatteryModel &m = model();

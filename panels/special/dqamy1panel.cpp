@@ -4,11 +4,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <cmath>
 
 #include "bus/frame.h"
@@ -138,8 +136,7 @@ Dqamy1Panel::Dqamy1Panel(QWidget *parent) : PanelBase(QStringLiteral("DQAMY1"), 
     selectSpec(outputSpecIndex(last));
     Text2->setText(QString::number(FullScale));
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 void Dqamy1Panel::buildFront(QWidget *front)
@@ -413,14 +410,9 @@ void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
     PollPause hold(*this);
     if (!livePause(50))
         return;
-    ValueCheck check;
-    check.limitText = QStringLiteral("数据超范围，应小于65536!");
-    check.invalidText = QStringLiteral("请输入0到65535之间的数值!");
-    WriteOutcome refusal;
-    const auto value = checkWriteValue(box->text(), check, &refusal);
-    if (!value) {
-        reportWrite(refusal);
-    } else if (const auto a = commandAddress(CommandCheck::OpenPort)) {
+    const auto value = checkedWriteValue(box->text(), ValueCheck::word());
+    const auto a = value ? commandAddress(CommandCheck::OpenPort) : std::nullopt;
+    if (a) {
         const QList<std::uint16_t> values(10, std::uint16_t(*value));
         const Reply reply = exchange(Exchange::exact(writeMultipleFrame(*a, start, values), 8, 1000));
         if (reply.status == ReplyStatus::Cancelled || closing())

@@ -5,12 +5,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -106,12 +104,7 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
     connect(speed->Comd13, &QPushButton::clicked, this, &Dx08rbPanel::Comd13_Click);
     lower->addWidget(speed->frame());
 
-    Laberr_type = named(plainLabel(QStringLiteral("0")), QStringLiteral("Laberr_type"));
-    if (auto *counters = qobject_cast<QGridLayout *>(countersGroup()->layout())) {
-        const int row = counters->rowCount();
-        counters->addWidget(plainLabel(QStringLiteral("错误类型:")), row, 0);
-        counters->addWidget(Laberr_type, row, 1, 1, 2);
-    }
+    Laberr_type = addErrorTypeRow(countersGroup());
     lower->addWidget(countersGroup());
     Command11 = named(new QPushButton(kPortCloseCaption), QStringLiteral("Command11"));
     switchGroup()->layout()->addWidget(Command11);
@@ -121,8 +114,7 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
 
     formLoad();
     sight->fit();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
     Command8->setEnabled(false);
     livePause(50);
 }

@@ -9,6 +9,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"
 #include "panels/common/portguard.h"
@@ -152,6 +153,19 @@ QByteArray sensorTypesWriteFrame(std::uint8_t address, const std::array<std::uin
 QString unknownTypeText(int channel, const QString &text)
 {
     return QStringLiteral("第%1路传感器类型“%2”无法识别，未发送设置命令！").arg(channel).arg(text);
+}
+
+// --- counters ---
+
+QLabel *addErrorTypeRow(QWidget *counters)
+{
+    QLabel *label = named(plainLabel(QStringLiteral("0")), QStringLiteral("Laberr_type"));
+    if (auto *grid = qobject_cast<QGridLayout *>(counters->layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(plainLabel(QStringLiteral("错误类型:")), row, 0);
+        grid->addWidget(label, row, 1, 1, 2);
+    }
+    return label;
 }
 
 // --- sampling speed ---

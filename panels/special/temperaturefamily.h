@@ -111,6 +111,13 @@ QByteArray sensorTypesWriteFrame(std::uint8_t address, const std::array<std::uin
 // The message refusing a type write whose box holds an unknown text.
 QString unknownTypeText(int channel, const QString &text);
 
+// --- counters ---
+
+// Adds the row "错误类型:" to a panel's counters frame (its grid layout) with
+// the label `Laberr_type`, which shows the type of the last failed read
+// ("0" at first), and returns the label.
+QLabel *addErrorTypeRow(QWidget *counters);
+
 // --- sampling speed ---
 
 // The frame "采样速度": four options Opt_spd(0..3), "速度值读取" (Command7),

@@ -2,12 +2,10 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
@@ -136,12 +134,7 @@ TemperaturePanel::TemperaturePanel(const TemperatureDescription &description, QW
     connect(speed->Command7, &QPushButton::clicked, this, &TemperaturePanel::Command7_Click);
     connect(speed->Comd13, &QPushButton::clicked, this, &TemperaturePanel::Comd13_Click);
 
-    Laberr_type = named(plainLabel(QStringLiteral("0")), QStringLiteral("Laberr_type"));
-    if (auto *counters = qobject_cast<QGridLayout *>(countersGroup()->layout())) {
-        const int row = counters->rowCount();
-        counters->addWidget(plainLabel(QStringLiteral("错误类型:")), row, 0);
-        counters->addWidget(Laberr_type, row, 1, 1, 2);
-    }
+    Laberr_type = addErrorTypeRow(countersGroup());
     side->addWidget(countersGroup());
     if (m_desc.portToggle) {
         Command11 = named(new QPushButton(kPortCloseCaption), QStringLiteral("Command11"));
@@ -314,8 +307,7 @@ void TemperaturePanel::placeWindow()
     setFixedSize(visible);
     if (m_outOfSight)
         m_outOfSight->fit(); // after the window has its size: the edge follows it
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnPrimaryScreen(this);
 }
 
 // --- the poll ---

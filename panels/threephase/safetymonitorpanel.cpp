@@ -214,7 +214,8 @@ SafetyMonitorPanel::SafetyMonitorPanel(const SafetyMonitorDescription &descripti
     Text1->setText(QString::number(M1().Voltage));
     Text2->setText(QString::number(M1().Current));
 
-    centreOnScreen(this);
+    adjustSize();
+    centreOnPrimaryScreen(this);
 }
 
 SafetyMonitorPanel::~SafetyMonitorPanel() = default;

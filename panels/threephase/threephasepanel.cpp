@@ -88,7 +88,8 @@ ThreePhasePanel::ThreePhasePanel(const ThreePhaseDescription &description, QWidg
         runRelayPulse(*this, Txtmc->text(), kPulseSpecialThreePhase);
     });
 
-    centreOnScreen(this);
+    adjustSize();
+    centreOnPrimaryScreen(this);
 }
 
 ThreePhasePanel::~ThreePhasePanel() = default;
