@@ -4,7 +4,6 @@
 
 #include "bus/frame.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelbase.h"

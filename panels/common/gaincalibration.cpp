@@ -6,7 +6,6 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/calkit.h"
-#include "panels/common/commandguard.h"
 #include "panels/common/decoding.h"
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
