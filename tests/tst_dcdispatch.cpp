@@ -75,8 +75,6 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, panel);
-        if (!PanelRegistry::instance().has(panel))
-            QSKIP("panel not built yet");
         sim::addDcCollector32(fx->sim, 3, code, 250, 5); // a module answering every read
         M1().modAddress = "3";
         M1().ModelCode = code;
