@@ -3,14 +3,10 @@
 // scanned, the row is clicked, "测试" opens the code's device panel, its first
 // poll goes on the wire and is decoded into its boxes, and closing the panel
 // gives the main window back.
-#include <QApplication>
-#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -20,9 +16,6 @@
 #include "platform/paneltimer.h"
 #include "shell/dispatch.h"
 #include "shell/frmcomm.h"
-#include "shell/frmsearch.h"
-#include "shell/frmsearching.h"
-#include "shell/windows.h"
 #include "sim/population.h"
 #include "support/panelopen.h"
 #include "support/shellfixture.h"
