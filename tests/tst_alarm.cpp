@@ -110,7 +110,6 @@ private slots:
     {
         test::closePanels();
         QVERIFY(test::busSettled());
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

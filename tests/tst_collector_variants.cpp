@@ -72,7 +72,6 @@ private slots:
     void cleanup()
     {
         test::closePanels();
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

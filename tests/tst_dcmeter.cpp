@@ -68,15 +68,12 @@ private slots:
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addMeter(fx->sim, 1, QStringLiteral("QAKO11"), 500, 20);
-        M1().modAddress = "1";
-        M1().Voltage = 500;
-        M1().Current = 20;
+        fx->selectModule(1, 500, 20);
     }
 
     void cleanup()
     {
         test::closePanels();
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

@@ -78,15 +78,12 @@ private slots:
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addMeter(fx->sim, 1, QStringLiteral("QADI10"), 400, 50);
-        M1().modAddress = "1";
-        M1().Voltage = 400;
-        M1().Current = 50;
+        fx->selectModule(1, 400, 50);
     }
 
     void cleanup()
     {
         test::closePanels();
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

@@ -56,9 +56,7 @@ private slots:
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addDcCollector32(fx->sim, 1);
-        M1().modAddress = "1";
-        M1().Voltage = 250;
-        M1().Current = 100;
+        fx->selectModule(1, 250, 100);
     }
 
     void cleanup()

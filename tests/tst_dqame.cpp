@@ -39,15 +39,12 @@ private slots:
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addDcCollector16(fx->sim, 1);
-        M1().modAddress = "1";
-        M1().Voltage = 5;
-        M1().Current = 5;
+        fx->selectModule(1, 5, 5);
     }
 
     void cleanup()
     {
         test::closePanels();
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

@@ -75,7 +75,6 @@ void TestEnergyClear::init()
 
 void TestEnergyClear::cleanup()
 {
-    Bus::instance().setTimeScale(1.0);
     fx.reset();
 }
 

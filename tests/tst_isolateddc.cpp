@@ -61,15 +61,12 @@ private slots:
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addIsolatedDcCollector(fx->sim, 1);
         sim::addReducedIsolatedDcCollector(fx->sim, 2);
-        M1().modAddress = "1";
-        M1().Voltage = 5;
-        M1().Current = 2;
+        fx->selectModule(1, 5, 2);
     }
 
     void cleanup()
     {
         test::closePanels();
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

@@ -97,9 +97,7 @@ private slots:
         fx = std::make_unique<SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         fx->sim.addModule(1);
-        M1().modAddress = "1";
-        M1().Voltage = 380;
-        M1().Current = 10;
+        fx->selectModule(1, 380, 10);
         M1().ModuleSelected = 1;
     }
     void cleanup()

@@ -59,7 +59,6 @@ private slots:
     }
     void cleanup()
     {
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

@@ -66,15 +66,12 @@ private slots:
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addSafetyMonitor(fx->sim, 1);
-        M1().modAddress = "1";
-        M1().Voltage = 250;
-        M1().Current = 5;
+        fx->selectModule(1, 250, 5);
     }
 
     void cleanup()
     {
         test::closePanels();
-        Bus::instance().setTimeScale(1.0);
         fx.reset();
     }
 

@@ -64,9 +64,7 @@ private slots:
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
         sim::addThreePhaseMeter(fx->sim, 1);
-        M1().modAddress = "1";
-        M1().Voltage = 250;
-        M1().Current = 5;
+        fx->selectModule(1, 250, 5);
     }
 
     void cleanup()

@@ -49,8 +49,16 @@ void SimFixture::stop()
     m_started = false;
     // Close our side first: the hang-up then reaches no open port.
     Bus::instance().port().setPortOpen(false);
+    Bus::instance().setTimeScale(1.0);
     sim.stop();
     Dialogs::install(std::make_shared<ScriptedDialogs>());
+}
+
+void SimFixture::selectModule(int address, int voltage, int current)
+{
+    M1().modAddress = QString::number(address);
+    M1().Voltage = std::int16_t(voltage);
+    M1().Current = std::int16_t(current);
 }
 
 QStringList SimFixture::requestsHex() const

@@ -13,8 +13,8 @@
 // (XW_COM1), installs a fresh ScriptedDialogs, resets the shared state M1(),
 // and opens Bus::instance().port() as port 1 with "9600,n,8,1", no handshaking,
 // time scale 1. The destructor (or stop()) closes the port before the
-// simulator hangs up, so no "port lost" report follows, and leaves a fresh
-// ScriptedDialogs installed, so that no real message box can ever block a test.
+// simulator hangs up, so no "port lost" report follows, puts the bus's time
+// scale back to 1 and leaves a fresh ScriptedDialogs installed, so that no real message box can ever block a test.
 // One fixture at a time; create it in a test function or in init().
 #include <QByteArray>
 #include <QString>
@@ -36,6 +36,10 @@ public:
     bool start();
     void stop();
     QString error() const { return m_error; }
+
+    // The module a panel works on, as a click on its list row leaves it:
+    // modAddress, and the ranges Voltage and Current.
+    void selectModule(int address, int voltage, int current);
 
     // The simulator's request log as "01 03 00 50 00 08 44 1D" texts.
     QStringList requestsHex() const;
