@@ -610,6 +610,23 @@ void PanelBase::runCommand(std::function<void()> command)
         runPendingCommands();
 }
 
+void PanelBase::loadAfterShow(std::function<void()> load)
+{
+    m_loadPending = true;
+    QTimer::singleShot(0, this, [this, load = std::move(load)]() mutable {
+        if (m_closing) {
+            m_loadPending = false;
+            return;
+        }
+        runCommand([this, load = std::move(load)] {
+            QPointer<PanelBase> self(this);
+            load();
+            if (self)
+                m_loadPending = false;
+        });
+    });
+}
+
 void PanelBase::runPendingCommands()
 {
     QPointer<PanelBase> self(this);

@@ -145,6 +145,14 @@ public:
     // dropped when the panel closes; a command clicked on a closing panel is
     // dropped at once. Commands on a closed port: see portguard.h.
     void runCommand(std::function<void()> command);
+    // Runs the panel's load reads once its window is on screen. The reads are
+    // queued behind the constructor, so the window that opens the panel shows
+    // it first, and they run as the panel's first command: no poll tick goes
+    // between them, and the poll's first tick comes after them. Their results
+    // fill the boxes as the replies come. A panel closed first never reads.
+    void loadAfterShow(std::function<void()> load);
+    // The load reads are queued or running.
+    bool loadPending() const { return m_loadPending; }
     // Commands waiting for the running one (or the tick) to end.
     int pendingCommands() const { return int(m_pendingCommands.size()); }
     // A command or the poll tick of this panel is running.
@@ -226,6 +234,7 @@ private:
     QList<QEventLoop *> m_pauses;    // live pauses in progress
     bool m_closing = false;
     bool m_handlerRunning = false;   // a command or the tick runs
+    bool m_loadPending = false;      // loadAfterShow's reads have not ended
     QList<std::function<void()>> m_pendingCommands;
 };
 
