@@ -26,6 +26,7 @@ void PanelBench::prepare(PanelBase *p)
     panel = p;
     p->Timer1->setInterval(0); // ticks only when the test fires them
     p->show();
+    waitLoaded(p); // the load's reads run once the panel is shown
     fx->sim.clearLog();
 }
 

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QTest>
 
+#include "panels/common/panelbase.h"
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"
@@ -14,6 +17,12 @@ namespace xw::test {
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool waitLoaded(PanelBase *panel, int ceilingMs)
+{
+    QPointer<PanelBase> p(panel);
+    return QTest::qWaitFor([&] { return !p || !p->loadPending(); }, ceilingMs);
 }
 
 void closeSearchWindows()

@@ -3,10 +3,19 @@
 #include <QWidget>
 #include <memory>
 
+namespace xw {
+class PanelBase;
+}
+
 namespace xw::test {
 
 // Runs the deferred deletions of closed windows.
 void settle();
+
+// Runs the event loop until the panel's load reads (loadAfterShow) have ended
+// or the panel is gone. The ceiling is generous: it only stops a test that
+// would hang, it never decides whether one passes on a busy machine.
+bool waitLoaded(PanelBase *panel, int ceilingMs = 120000);
 
 // Closes the scan progress window and the search dialog if they are open and
 // runs the deferred deletions.
