@@ -1,0 +1,58 @@
+#pragma once
+// Every box a technician types a value into that ends up in a frame, as one
+// table: each row names the panel, the box, what the technician does after
+// typing (choose debug mode, click the button) and which of the standard
+// inputs the box accepts, with the exact frames each accepted input sends.
+// Every other standard input must be refused: nothing goes on the wire and a
+// message that names the accepted range is shown (a message box, or Text4).
+//
+// The rows live beside each other, one file a family (typedboxes_<family>.cpp);
+// tst_typedboxes runs them all against the simulator.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace xw {
+class PanelBase;
+}
+
+namespace xw::test {
+
+// The texts every box is tried with: empty, blanks, "-5", "99999999",
+// "1e10", 300 nines, "12.5", "0x1A", "1A", "测试", full-width "１２" and a
+// 300-character text.
+QStringList standardInputs();
+
+struct TypedBox {
+    QString panel; // the panel's name in the registry ("DQABY8")
+    QString model; // the model code the simulated module reports ("QABY81")
+    // The line edit's object name; empty when the value is typed into the
+    // input box that `send` makes the panel ask (the typed text is its answer).
+    QString box;
+    // A piece of text every refusal shows, naming the accepted range ("1到7").
+    QString range;
+    // What the technician does after typing: select debug mode, click the
+    // button. Message boxes are answered with their first button (OK, Yes).
+    // The harness then waits until the panel's commands and the bus are idle.
+    std::function<void(PanelBase &)> send;
+    // The standard inputs this box accepts, each with the requests that go on
+    // the wire for it, in order ("01 CE 1A 31 12 34 xx xx"; the calibration
+    // trailer is 12 34 in the table's runs). Every other input is refused.
+    QList<QPair<QString, QStringList>> accepted;
+    // Runs once after the panel opened (optional): put the panel in the state
+    // the box needs (a setting list read, a checkbox ticked).
+    std::function<void(PanelBase &)> prepare = {};
+};
+
+// The rows of each family.
+QList<TypedBox> collectorBoxes();
+QList<TypedBox> power12Boxes();
+QList<TypedBox> threePhaseBoxes();
+QList<TypedBox> meterBoxes();
+QList<TypedBox> dcBoxes();
+QList<TypedBox> specialBoxes();
+QList<TypedBox> temperatureBoxes();
+
+} // namespace xw::test

@@ -1,0 +1,10 @@
+#include "support/typedboxes.h"
+
+namespace xw::test {
+
+QList<TypedBox> meterBoxes()
+{
+    return {};
+}
+
+} // namespace xw::test

@@ -1,0 +1,10 @@
+#include "support/typedboxes.h"
+
+namespace xw::test {
+
+QList<TypedBox> power12Boxes()
+{
+    return {};
+}
+
+} // namespace xw::test

@@ -1,0 +1,10 @@
+#include "support/typedboxes.h"
+
+namespace xw::test {
+
+QList<TypedBox> specialBoxes()
+{
+    return {};
+}
+
+} // namespace xw::test

@@ -1,0 +1,10 @@
+#include "support/typedboxes.h"
+
+namespace xw::test {
+
+QList<TypedBox> temperatureBoxes()
+{
+    return {};
+}
+
+} // namespace xw::test
