@@ -1,5 +1,8 @@
 #include "panels/common/deferredcommand.h"
 
+#include "panels/common/panelbase.h"
+#include "panels/common/portguard.h"
+
 namespace xw {
 
 int DeferredCommands::add(const QString &name, Command command)
@@ -12,6 +15,14 @@ void DeferredCommands::request(int id)
 {
     if (id >= 0 && id < m_kinds.size())
         m_kinds[id].pending = true;
+}
+
+bool DeferredCommands::requestAtClick(int id)
+{
+    if (m_panel && refuseOnClosedPort(*m_panel))
+        return false;
+    request(id);
+    return true;
 }
 
 bool DeferredCommands::pending(int id) const

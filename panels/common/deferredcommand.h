@@ -15,6 +15,8 @@
 
 namespace xw {
 
+class PanelBase;
+
 class DeferredCommands {
 public:
     using Command = std::function<void()>;
@@ -23,7 +25,13 @@ public:
     // Returns its id for request()/pending().
     int add(const QString &name, Command command);
 
-    void request(int id);            // the button's click: records, sends nothing
+    void request(int id);            // records, sends nothing (the panel's own requests)
+    // The button's click. On a closed port the request is refused at once:
+    // the panel's Text4 shows the closed-port text and nothing is recorded,
+    // so no tick later fails with a communication error for it. False then.
+    // Needs the panel set with setPanel(); without one it is request().
+    bool requestAtClick(int id);
+    void setPanel(PanelBase *panel) { m_panel = panel; }
     bool pending(int id) const;
     bool anyPending() const;
     void clear(int id);
@@ -44,6 +52,7 @@ private:
         bool pending = false;
     };
     QList<Kind> m_kinds;
+    PanelBase *m_panel = nullptr; // the panel that owns these requests
 };
 
 } // namespace xw
