@@ -1,6 +1,7 @@
 #include "bus/bus.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QEventLoop>
 
 #include "bus/crc16.h"
@@ -49,6 +50,7 @@ Bus &Bus::instance()
 
 Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>())
 {
+    m_clock.start();
     m_limitTimer.setSingleShot(true);
     m_limitTimer.setTimerType(Qt::PreciseTimer);
     m_quietTimer.setSingleShot(true);
@@ -56,8 +58,8 @@ Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>
     m_guardTimer.setSingleShot(true);
     // The wait is driven by the port's data signal. Some serial drivers (Qt
     // 6.4 on Linux) now and then stop signalling received bytes until the port
-    // is looked at; a slow look while a reply is awaited covers that without
-    // waking an idle program more than a few times a second.
+    // is looked at; a look once a second while a reply is awaited covers that
+    // (it asks the driver how many bytes wait, and reads only when some do).
     m_pollTimer.setInterval(kStallGuardMs);
     m_pollTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_limitTimer, &QTimer::timeout, this, &Bus::onLimit);
@@ -78,7 +80,7 @@ Bus::~Bus() = default;
 // and every queued one end at once; nothing more can come.
 void Bus::onPortClosed()
 {
-    m_guard.active = false;
+    m_guards.clear();
     m_guardTimer.stop();
     if (m_current)
         finish(ReplyStatus::PortClosed, true);
@@ -152,16 +154,19 @@ int Bus::quietMs() const
 
 // The guard after an exchange that ended without a good reply. A module that
 // answers after the limit would otherwise have its reply taken for the next
-// request's (same shape, so every check passes). The next request to that
-// module therefore waits until the line has been quiet for
-//     max(100 ms, 3.5 character times, a quarter of the failed limit up to 1 s)
-// and whatever arrives meanwhile is dropped. A request to another address
-// does not wait: a late reply cannot pass its address check. A line that never
-// rests holds the bus for at most kGuardMaxMs after the failure; the flush
+// request's (same shape, so every check passes). As in libmodbus's error
+// recovery, a reply that comes up to one whole limit late is awaited and
+// dropped: the next request to that module waits until
+//     max(3.5 character times, the failed limit, at least 200 ms, at most 1 s)
+// have passed since the failure and the line has been quiet for 3.5 character
+// times, and whatever arrives meanwhile is dropped. A request to another
+// address does not wait (a late reply cannot pass its address check), so a
+// scan keeps its pace; the guard of the failed module stays meanwhile. A line
+// that never rests holds that module at most kGuardMaxMs longer; the flush
 // before the request then drops what waits.
 namespace {
-constexpr int kGuardMinMs = 100;
-constexpr int kGuardLimitShareMaxMs = 1000;
+constexpr int kGuardMinMs = 200;
+constexpr int kGuardLimitMaxMs = 1000;
 constexpr int kGuardMaxMs = 2000;
 } // namespace
 
@@ -170,29 +175,43 @@ int Bus::guardMs(int timeoutMs) const
     SerialPort::Parsed p;
     SerialPort::parseSettings(m_port->settings(), &p, nullptr);
     const int charTimes = int(3.5 * 11 * 1000 / qMax(1, p.baud)) + 1;
-    const int limitShare = qMin(kGuardLimitShareMaxMs, qMax(0, timeoutMs) / 4);
-    return qMax(kGuardMinMs, qMax(charTimes, limitShare));
+    return qMax(charTimes, qBound(kGuardMinMs, timeoutMs, kGuardLimitMaxMs));
 }
 
 void Bus::startGuard(const Exchange &failed)
 {
-    m_guard.active = true;
-    m_guard.address = failed.request.isEmpty() ? -1 : std::uint8_t(failed.request.at(0));
-    m_guard.alternateAddress = failed.alternateAddress;
-    m_guard.quietMs = guardMs(int(failed.timeoutMs * m_timeScale));
-    m_guard.since.start();
-    m_guardTimer.start(m_guard.quietMs);
+    const int address = failed.request.isEmpty() ? -1 : std::uint8_t(failed.request.at(0));
+    m_guards.removeIf([address](const Guard &g) { return g.address == address; });
+    const qint64 now = m_clock.elapsed();
+    const qint64 end = now + guardMs(int(failed.timeoutMs * m_timeScale));
+    m_guards.append(Guard{address, failed.alternateAddress, end, end + kGuardMaxMs});
 }
 
-bool Bus::guardHolds(const Exchange &next) const
+void Bus::pruneGuards()
 {
-    if (!m_guard.active)
-        return false;
-    if (next.request.isEmpty() || m_guard.address < 0)
-        return true;
-    const int a = std::uint8_t(next.request.at(0));
-    return a == m_guard.address || a == m_guard.alternateAddress
-        || next.alternateAddress == m_guard.address;
+    const qint64 now = m_clock.elapsed();
+    m_guards.removeIf([now](const Guard &g) { return g.endMs <= now; });
+}
+
+bool Bus::guarding() const
+{
+    const qint64 now = m_clock.elapsed();
+    return std::any_of(m_guards.cbegin(), m_guards.cend(), [now](const Guard &g) { return g.endMs > now; });
+}
+
+// How long `next` must still wait for the guards of the modules it may reach.
+qint64 Bus::guardHoldMs(const Exchange &next) const
+{
+    const qint64 now = m_clock.elapsed();
+    const int a = next.request.isEmpty() ? -1 : std::uint8_t(next.request.at(0));
+    qint64 hold = 0;
+    for (const Guard &g : m_guards) {
+        const bool reaches = a < 0 || g.address < 0 || a == g.address || a == g.alternateAddress
+            || next.alternateAddress == g.address;
+        if (reaches)
+            hold = qMax(hold, g.endMs - now);
+    }
+    return hold;
 }
 
 void Bus::drop()
@@ -205,31 +224,33 @@ void Bus::drop()
     // the port now and then until the line rests.
     if (!m_current && !m_pollTimer.isActive())
         m_pollTimer.start();
-    if (m_guard.active) {
-        // The line is not quiet yet: start counting the quiet time again.
-        const qint64 left = qMax<qint64>(0, kGuardMaxMs - m_guard.since.elapsed());
-        m_guardTimer.start(int(qMin<qint64>(m_guard.quietMs, left)));
+    if (!m_guards.isEmpty()) {
+        // The line is not quiet yet: every running guard lasts at least until
+        // it has been quiet for 3.5 character times.
+        const qint64 quietEnd = m_clock.elapsed() + quietMs();
+        for (Guard &g : m_guards)
+            g.endMs = qMin(g.latestEndMs, qMax(g.endMs, quietEnd));
     }
 }
 
 void Bus::onGuard()
 {
     drop();
-    if (m_guardTimer.isActive())
-        return; // bytes came just now: the quiet time starts again
-    m_guard.active = false;
     startNext();
 }
 
 void Bus::startNext()
 {
     while (!m_current && !m_queue.isEmpty()) {
-        if (m_port->portOpen() && m_guard.active) {
-            if (guardHolds(m_queue.first()->ex))
-                return; // onGuard() starts it
-            m_guard.active = false;
-            m_guardTimer.stop();
+        if (!m_guards.isEmpty()) {
+            pruneGuards();
+            const qint64 hold = guardHoldMs(m_queue.first()->ex);
+            if (hold > 0 && m_port->portOpen()) {
+                m_guardTimer.start(int(hold)); // onGuard() starts it
+                return;
+            }
         }
+        m_guardTimer.stop();
         auto job = m_queue.takeFirst();
         if (!m_port->portOpen()) {
             job->reply.status = ReplyStatus::PortClosed;
@@ -247,7 +268,11 @@ void Bus::startNext()
         emit wrote(job->ex.request);
         m_current = job;
         m_limitTimer.start(qMax(0, int(job->ex.timeoutMs * m_timeScale)));
-        m_pollTimer.start();
+        // The look at the port runs on across back-to-back exchanges (it stops
+        // at its first look with the bus idle), so a busy poll does not
+        // register and unregister a timer for every exchange.
+        if (!m_pollTimer.isActive())
+            m_pollTimer.start();
         checkDone();
     }
 }
@@ -329,7 +354,6 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
     m_current.reset();
     m_limitTimer.stop();
     m_quietTimer.stop();
-    m_pollTimer.stop();
     const QByteArray bytes = m_port->input();
     const ReplyStatus status = forcedSet ? forced : judge(job->ex, bytes);
     // A complete exception reply is the module's whole answer: nothing late follows.

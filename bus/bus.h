@@ -106,15 +106,16 @@ public:
     // Bytes that arrived while no exchange awaited them (noise, late replies)
     // and were dropped, since this bus was created.
     qint64 droppedBytes() const { return m_dropped; }
-    // Whether the guard time after a failed exchange is running: the next
-    // request to the same module goes on the wire only when it has ended.
-    bool guarding() const { return m_guard.active; }
-    // The guard time after an exchange with limit `timeoutMs` failed, at the
-    // port's current rate (see Bus::guardMs in bus.cpp).
+    // Whether a guard after a failed exchange is running: the next request to
+    // that module goes on the wire only when it has ended.
+    bool guarding() const;
+    // How long a reply to an exchange with limit `timeoutMs` is still awaited
+    // after that exchange failed, at the port's current rate (see Bus::guardMs
+    // in bus.cpp).
     int guardMs(int timeoutMs) const;
     // The interval of the look at the port while a reply is awaited (for
     // serial drivers that stop signalling received bytes).
-    static constexpr int kStallGuardMs = 200;
+    static constexpr int kStallGuardMs = 1000;
 
 signals:
     // Emitted once when the port disappears while open.
@@ -134,7 +135,8 @@ private:
     void onPortClosed();
     void startGuard(const Exchange &failed);
     void onGuard();
-    bool guardHolds(const Exchange &next) const;
+    void pruneGuards();
+    qint64 guardHoldMs(const Exchange &next) const;
     bool exceptionWaiting(const Exchange &ex) const;
     void finish(ReplyStatus forced = ReplyStatus::Good, bool forcedSet = false);
     int quietMs() const;
@@ -147,13 +149,16 @@ private:
     QList<QObject *> m_cancelled;
     double m_timeScale = 1.0;
     qint64 m_dropped = 0;
+    // One guard a module whose exchange failed: requests to it wait until
+    // the guard ends, requests to other modules go on at once.
     struct Guard {
-        bool active = false;
         int address = -1;          // the failed request's address byte
         int alternateAddress = -1; // and the other address it may answer from
-        int quietMs = 0;           // how long the line must rest
-        QElapsedTimer since;       // started when the failed exchange ended
-    } m_guard;
+        qint64 endMs = 0;          // on m_clock: when the guard ends
+        qint64 latestEndMs = 0;    // on m_clock: the longest a line that never rests holds it
+    };
+    QList<Guard> m_guards;
+    QElapsedTimer m_clock; // monotonic, started with the bus
 };
 
 } // namespace xw

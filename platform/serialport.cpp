@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -218,8 +219,16 @@ qint64 SerialPort::readBufferSize() const
 void SerialPort::pump()
 {
     // Pulls in bytes the driver holds even when no read notification came.
-    if (m_port->isOpen())
-        m_port->waitForReadyRead(0);
+    // The driver is asked first how many bytes wait: with none, nothing is
+    // read and no time-out error is built, so the look costs one system call.
+    if (!m_port->isOpen())
+        return;
+#ifdef Q_OS_UNIX
+    int waiting = 0;
+    if (::ioctl(int(m_port->handle()), FIONREAD, &waiting) == 0 && waiting <= 0)
+        return;
+#endif
+    m_port->waitForReadyRead(0);
 }
 
 QByteArray SerialPort::peek(int n) const

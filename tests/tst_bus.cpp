@@ -273,38 +273,78 @@ private slots:
         QVERIFY(r.good());
     }
 
-    // A reply that comes after its limit is dropped during the guard time and
-    // never taken as the next request's reply (same shape: it would pass).
+    // A reply that comes after its limit is dropped during the guard and never
+    // taken as the next request's reply (same shape: it would pass every
+    // check), whatever the limit: 150 ms late, and late by 90 % of the guard.
+    // The next request, queued at once as a poll tick would, gets its own.
+    void lateReplyIsNotTheNextReply_data()
+    {
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("lateMs");
+        for (const int limit : {200, 500, 3000}) {
+            const int guard = qBound(200, limit, 1000);
+            QTest::addRow("limit %d, 150 ms late", limit) << limit << 150;
+            QTest::addRow("limit %d, 90%% of the guard late", limit) << limit << guard * 9 / 10;
+        }
+    }
     void lateReplyIsNotTheNextReply()
     {
+        QFETCH(int, limitMs);
+        QFETCH(int, lateMs);
+        QCOMPARE(bus.guardMs(limitMs), qBound(200, limitMs, 1000));
         const QByteArray probe = readHoldingFrame(1, 0x50, 8);
+        sim->setRegister(1, 0x53, 100);
         const QByteArray stale = sim->answerFor(probe);
-        QCOMPARE(bus.guardMs(2000), 500);
-        sim->pushFault(sim::Fault::late(2250)); // 250 ms after the limit
-        Reply r = bus.exchange(Exchange::exact(probe, 21, 2000));
-        QCOMPARE(r.status, ReplyStatus::Short);
+        sim->pushFault(sim::Fault::late(limitMs + lateMs));
+        const qint64 dropped = bus.droppedBytes();
+        Reply r = bus.exchange(Exchange::exact(probe, 21, limitMs));
+        QCOMPARE(r.status, ReplyStatus::Short); // counted as a failure
         QVERIFY(bus.guarding());
         QVERIFY(bus.idle()); // a poll tick may still queue its read
         sim->setRegister(1, 0x53, 400);
-        const qint64 dropped = bus.droppedBytes();
-        r = bus.exchange(Exchange::exact(probe, 21, 2000));
+        r = bus.exchange(Exchange::exact(probe, 21, limitMs));
         QVERIFY(r.good());
         QVERIFY(r.bytes != stale);
         QCOMPARE(r.bytes, sim->answerFor(probe));
         QCOMPARE(bus.droppedBytes() - dropped, qint64(stale.size()));
-        // The guard waits for quiet: the next request went out after the late reply.
+        // The next request went out only after the late reply had come.
         const auto log = sim->log();
         QCOMPARE(log.size(), 2);
-        QVERIFY(log[1].atUs - log[0].atUs >= 2250000);
+        QVERIFY(log[1].atUs - log[0].atUs >= qint64(limitMs + lateMs) * 1000);
+    }
+
+    // Requests to other modules do not wait for a failed module's guard, so a
+    // scan over silent addresses keeps its pace; the failed module's own next
+    // request still waits for its guard.
+    void otherAddressesKeepTheirPace()
+    {
+        sim->clearLog();
+        QList<bool> guardingAtWrite;
+        const auto c = connect(&bus, &Bus::wrote, this, [&] { guardingAtWrite.append(bus.guarding()); });
+        for (int address = 5; address <= 8; ++address) {
+            const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(address, 0x50, 8), 21, 300));
+            QCOMPARE(r.status, ReplyStatus::Short);
+        }
+        disconnect(c);
+        // Each probe after the first went out while the previous address's guard ran.
+        QCOMPARE(guardingAtWrite, (QList<bool>{false, true, true, true}));
+        // Back to a silent address inside its guard: that request waits for it.
+        const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(8, 0x50, 8), 21, 300));
+        QCOMPARE(r.status, ReplyStatus::Short);
+        const auto log = sim->log();
+        QCOMPARE(log.size(), 5);
+        QVERIFY(log[4].atUs - log[3].atUs >= (300 + 300) * 1000);
     }
 
     void guardWindow()
     {
-        QCOMPARE(bus.guardMs(300), 100);    // at least 100 ms
-        QCOMPARE(bus.guardMs(2000), 500);   // a quarter of the limit
-        QCOMPARE(bus.guardMs(13000), 1000); // at most 1 s of it
+        QCOMPARE(bus.guardMs(100), 200);    // at least 200 ms
+        QCOMPARE(bus.guardMs(500), 500);    // the whole limit
+        QCOMPARE(bus.guardMs(13000), 1000); // at most 1 s
         QVERIFY(bus.port().setSettings("300,n,8,1"));
-        QCOMPARE(bus.guardMs(300), 129);    // 3.5 character times at 300 baud
+        QCOMPARE(bus.guardMs(100), 200);
+        QVERIFY(bus.port().setSettings("110,n,8,1"));
+        QCOMPARE(bus.guardMs(100), 351);    // 3.5 character times at 110 baud
         QVERIFY(bus.port().setSettings("9600,n,8,1"));
     }
 
