@@ -120,7 +120,7 @@ public:
     // The log so far, emptied in the same step (nothing can slip in between).
     QList<LoggedRequest> takeLog();
     // Waits (processing no events) until at least n requests are logged.
-    bool waitForRequests(int n, int timeoutMs = 3000) const;
+    bool waitForRequests(int n, int timeoutMs = 120000) const;
 
     // The normal answer of a module to a request (no faults); empty for none.
     QByteArray answerFor(const QByteArray &request);

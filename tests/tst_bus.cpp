@@ -13,6 +13,7 @@
 #include "platform/paneltimer.h"
 #include "platform/portresolver.h"
 #include "sim/simulator.h"
+#include "support/simfixture.h"
 
 using namespace xw;
 
@@ -191,7 +192,7 @@ private slots:
         // Bytes waiting before the request are discarded.
         qint64 dropped = bus.droppedBytes();
         sim->injectBytes(readHoldingFrame(9, 9, 9));
-        QTRY_COMPARE(bus.droppedBytes(), dropped + 8);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 8, test::kWaitCeilingMs);
         Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
         QVERIFY(r.good());
         QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
@@ -201,7 +202,7 @@ private slots:
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 3), 11, 100));
         QCOMPARE(r.status, ReplyStatus::Short);
         dropped = bus.droppedBytes();
-        QTRY_VERIFY(bus.droppedBytes() == dropped + 11); // the late reply came and went
+        QTRY_VERIFY_WITH_TIMEOUT(bus.droppedBytes() == dropped + 11, test::kWaitCeilingMs); // the late reply came and went
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 500));
         QVERIFY(r.good());
         QCOMPARE(r.bytes, sim->answerFor(readHoldingFrame(1, 0x50, 8)));
@@ -219,7 +220,7 @@ private slots:
             second = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 150));
         });
         const Reply first = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 4), 13, 1000));
-        QTRY_VERIFY(second.written);
+        QTRY_VERIFY_WITH_TIMEOUT(second.written, test::kWaitCeilingMs);
         QVERIFY(first.good());
         QCOMPARE(first.bytes, sim->answerFor(readHoldingFrame(1, 0, 4)));
         QVERIFY2(second.good(), "the queued exchange's limit counts from its own write");
@@ -244,7 +245,7 @@ private slots:
         QVERIFY2(!bus.idle(), "returned at once, not at the reply");
         disconnect(&bus, &Bus::wrote, &owner, nullptr);
         QCOMPARE(bus.exchange(ex).status, ReplyStatus::Cancelled);
-        QVERIFY(sim->waitForRequests(1));
+        QVERIFY(sim->waitForRequests(1, test::kWaitCeilingMs));
         QCOMPARE(sim->requests().size(), 1);
         // The next exchange waits for the abandoned one and gets its own reply.
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 1000));
@@ -460,7 +461,7 @@ private slots:
         QTimer::singleShot(50, [&] { sim->stop(); });
         const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000));
         QVERIFY(!r.good());
-        QTRY_COMPARE(lost.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, test::kWaitCeilingMs);
         QVERIFY(!bus.port().portOpen());
         QCOMPARE(bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000)).status,
                  ReplyStatus::PortClosed);

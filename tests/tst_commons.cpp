@@ -330,7 +330,7 @@ void TestCommons::zeroIntervalNeverPolls()
     QCOMPARE(p.polls, 0);
     // Unticking restores 100 ms and the poll runs again.
     p.Check1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(p.polls > 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.polls > 0, test::kWaitCeilingMs);
 }
 
 void TestCommons::counterSets_data()

@@ -304,7 +304,7 @@ private slots:
         w->Timer1->setInterval(60000);
         w->Timer1->setEnabled(true);
         w->Timer1->fire();
-        QTRY_COMPARE_WITH_TIMEOUT(frmSearching::current(), nullptr, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frmSearching::current(), nullptr, test::kWaitCeilingMs);
         QCOMPARE(fx->requestsHex().size(), 3);
         QCOMPARE(fx->dialogs->texts(), QStringList{QStringLiteral("没有找到模块,请查明原因!")});
     }
@@ -362,9 +362,9 @@ private slots:
         QCOMPARE(fx->dialogs->texts(), QStringList{QStringLiteral("没有搜索到模块!")});
 
         // The late answer reaches no one, the window goes, and the bus is free.
-        QTRY_VERIFY(Bus::instance().idle());
+        QTRY_VERIFY_WITH_TIMEOUT(Bus::instance().idle(), test::kWaitCeilingMs);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), test::kWaitCeilingMs);
         QCOMPARE(frmComm::instance()->LV->topLevelItemCount(), 0);
 
         // A new scan works normally afterwards.

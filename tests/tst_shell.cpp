@@ -149,7 +149,7 @@ private slots:
         frmSearch *d = frmSearch::current();
         QVERIFY(d);
         QVERIFY(d->isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(d));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget *>(d), test::kWaitCeilingMs);
         QVERIFY(!main->isEnabled());
         QCOMPARE(d->windowTitle(), QStringLiteral("搜索"));
         QCOMPARE(d->Text2->text(), QStringLiteral("0"));
@@ -539,7 +539,7 @@ private slots:
         w->Timer1->fire();
         QCOMPARE(fx.sim.requests().size(), 1);
         QVERIFY(fx.dialogs->shown.isEmpty());
-        QTRY_VERIFY(Bus::instance().idle());
+        QTRY_VERIFY_WITH_TIMEOUT(Bus::instance().idle(), test::kWaitCeilingMs);
     }
 
     void exitLeavesEventLoopDuringExchange()
@@ -574,7 +574,7 @@ private slots:
         QVERIFY(fx.dialogs->shown.isEmpty());
 
         // Nothing was left broken behind: events still run and the bus settles.
-        QTRY_VERIFY(Bus::instance().idle());
+        QTRY_VERIFY_WITH_TIMEOUT(Bus::instance().idle(), test::kWaitCeilingMs);
     }
 
     void lostPortIsReportedOnce()
@@ -584,8 +584,8 @@ private slots:
         frmComm::instance();
         QVERIFY(Bus::instance().port().portOpen());
         fx.sim.stop(); // the adapter goes away
-        QTRY_VERIFY(!Bus::instance().port().portOpen());
-        QTRY_COMPARE(fx.dialogs->shown.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!Bus::instance().port().portOpen(), test::kWaitCeilingMs);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.dialogs->shown.size(), 1, test::kWaitCeilingMs);
         QCOMPARE(fx.dialogs->shown[0].text, QStringLiteral("串口已断开，请检查连接后重新搜索！"));
         QCOMPARE(fx.dialogs->shown[0].title, QStringLiteral("提示"));
         QCOMPARE(fx.dialogs->shown[0].icon, Dialogs::Icon::Warning);

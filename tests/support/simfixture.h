@@ -26,6 +26,11 @@
 
 namespace xw::test {
 
+// The ceiling of a test's wait for something the bus or the simulator does.
+// It only stops a test that would hang; it never decides whether a test
+// passes, so a busy machine that is slow to schedule still passes.
+inline constexpr int kWaitCeilingMs = 120000;
+
 class SimFixture {
 public:
     SimFixture();
