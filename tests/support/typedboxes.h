@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace xw {
 class PanelBase;
 }
@@ -31,7 +33,8 @@ struct TypedBox {
     // The line edit's object name; empty when the value is typed into the
     // input box that `send` makes the panel ask (the typed text is its answer).
     QString box;
-    // A piece of text every refusal shows, naming the accepted range ("1到7").
+    // A piece of text every refusal shows, naming the accepted range ("1到7");
+    // alternatives apart by "|" ("65535|65536": either names the limit).
     QString range;
     // What the technician does after typing: select debug mode, click the
     // button. Message boxes are answered with their first button (OK, Yes).
@@ -46,6 +49,18 @@ struct TypedBox {
     std::function<void(PanelBase &)> prepare = {};
 };
 
+// A box of one of the shell's dialogs (options, module address).
+struct ShellBox {
+    QString dialog; // a name for the row
+    QString model;  // the model code the simulated module at address 1 reports
+    // Opens the dialog on module 1 (its load reads included) and returns it.
+    std::function<QWidget *()> open;
+    QString box;    // the line edit's object name in the dialog
+    QString range;  // a piece of text every refusal shows
+    std::function<void(QWidget &)> send; // the click after typing
+    QList<QPair<QString, QStringList>> accepted;
+};
+
 // The rows of each family.
 QList<TypedBox> collectorBoxes();
 QList<TypedBox> power12Boxes();
@@ -54,5 +69,6 @@ QList<TypedBox> meterBoxes();
 QList<TypedBox> dcBoxes();
 QList<TypedBox> specialBoxes();
 QList<TypedBox> temperatureBoxes();
+QList<ShellBox> shellBoxes();
 
 } // namespace xw::test
