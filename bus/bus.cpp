@@ -141,15 +141,17 @@ Reply Bus::exchange(const Exchange &ex)
     return job->reply;
 }
 
+// 3.5 character times at the port's rate (11 bits a character).
+int Bus::charTimesMs() const
+{
+    return int(3.5 * 11 * 1000 / qMax(1, m_port->baudRate())) + 1;
+}
+
 int Bus::quietMs() const
 {
-    // 3.5 character times at the port's rate (11 bits a character), but never
-    // less than 20 ms: USB serial adapters hand bytes over in chunks up to their
-    // latency timer (16 ms by default) apart.
-    SerialPort::Parsed p;
-    SerialPort::parseSettings(m_port->settings(), &p, nullptr);
-    const int charTimes = int(3.5 * 11 * 1000 / qMax(1, p.baud)) + 1;
-    return qMax(20, charTimes);
+    // Never less than 20 ms: USB serial adapters hand bytes over in chunks up
+    // to their latency timer (16 ms by default) apart.
+    return qMax(20, charTimesMs());
 }
 
 // The guard after an exchange that ended without a good reply. A module that
@@ -172,10 +174,7 @@ constexpr int kGuardMaxMs = 2000;
 
 int Bus::guardMs(int timeoutMs) const
 {
-    SerialPort::Parsed p;
-    SerialPort::parseSettings(m_port->settings(), &p, nullptr);
-    const int charTimes = int(3.5 * 11 * 1000 / qMax(1, p.baud)) + 1;
-    return qMax(charTimes, qBound(kGuardMinMs, timeoutMs, kGuardLimitMaxMs));
+    return qMax(charTimesMs(), qBound(kGuardMinMs, timeoutMs, kGuardLimitMaxMs));
 }
 
 void Bus::startGuard(const Exchange &failed)
@@ -383,8 +382,8 @@ bool Bus::exceptionWaiting(const Exchange &ex) const
     const QByteArray &q = ex.request;
     if (q.size() < 2 || !isModbusFunction(std::uint8_t(q.at(1))))
         return false;
-    const QByteArray head = m_port->peek(5);
-    return head.size() == 5 && judge(ex, head) == ReplyStatus::Exception;
+    char head[5];
+    return m_port->peek(head, 5) == 5 && judge(ex, QByteArrayView(head, 5)) == ReplyStatus::Exception;
 }
 
 int Bus::modbusFrameLength(const Exchange &ex) const
@@ -401,13 +400,13 @@ int Bus::modbusFrameLength(const Exchange &ex) const
     else
         return 0;
     // An exception answer is five bytes long.
-    const QByteArray head = m_port->peek(2);
-    if (head.size() == 2 && std::uint8_t(head.at(1)) == (fn | 0x80))
+    char head[2];
+    if (m_port->peek(head, 2) == 2 && std::uint8_t(head[1]) == (fn | 0x80))
         return 5;
     return length;
 }
 
-ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)
+ReplyStatus Bus::judge(const Exchange &ex, QByteArrayView r)
 {
     const int n = r.size();
     switch (ex.judgement) {
@@ -426,7 +425,7 @@ ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)
     };
     // A Modbus exception reply is a failure whatever its length.
     if (modbus && n >= 5 && std::uint8_t(r.at(1)) == (fn | 0x80) && addressOk(std::uint8_t(r.at(0)))
-        && crcValid(r.left(5)))
+        && crcValid(QByteArrayView(r).first(5)))
         return ReplyStatus::Exception;
     if (n < ex.expected)
         return ReplyStatus::Short;
@@ -449,7 +448,7 @@ ReplyStatus Bus::judge(const Exchange &ex, const QByteArray &r)
     }
     if (n < frameLength)
         return ReplyStatus::Short;
-    if (!crcValid(r.left(frameLength)))
+    if (!crcValid(QByteArrayView(r).first(frameLength)))
         return ReplyStatus::BadCrc;
     return ReplyStatus::Good;
 }

@@ -96,7 +96,7 @@ public:
     void allowOwner(QObject *owner);
 
     // The judgement of a reply (bytes in, status out); used by the engine.
-    static ReplyStatus judge(const Exchange &ex, const QByteArray &reply);
+    static ReplyStatus judge(const Exchange &ex, QByteArrayView reply);
 
     // Scales every time limit (tests of long limits); 1.0 in the program.
     // The guard time after a failed exchange is not scaled.
@@ -140,6 +140,7 @@ private:
     bool exceptionWaiting(const Exchange &ex) const;
     void finish(ReplyStatus forced = ReplyStatus::Good, bool forcedSet = false);
     int quietMs() const;
+    int charTimesMs() const;
     int modbusFrameLength(const Exchange &ex) const;
 
     std::unique_ptr<SerialPort> m_port;

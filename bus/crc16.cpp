@@ -54,7 +54,7 @@ static const std::uint8_t kLow[256] = {
 };
 } // namespace
 
-CrcBytes CRC16(const QByteArray &bytes)
+CrcBytes CRC16(QByteArrayView bytes)
 {
     std::uint8_t x = 0xFF, y = 0xFF;
     for (const char c : bytes) {
@@ -72,11 +72,11 @@ void appendCrc(QByteArray &frame)
     frame.append(char(c[0]));
 }
 
-bool crcValid(const QByteArray &frame)
+bool crcValid(QByteArrayView frame)
 {
     if (frame.size() < 3)
         return false;
-    const CrcBytes c = CRC16(frame.left(frame.size() - 2));
+    const CrcBytes c = CRC16(frame.first(frame.size() - 2));
     return std::uint8_t(frame.at(frame.size() - 2)) == c[1]
         && std::uint8_t(frame.at(frame.size() - 1)) == c[0];
 }

@@ -132,6 +132,7 @@ bool SerialPort::setSettings(const QString &text)
         return false;
     }
     m_settings = text.trimmed();
+    m_baud = p.baud;
     m_errorText.clear();
     return true;
 }
@@ -234,6 +235,11 @@ void SerialPort::pump()
 QByteArray SerialPort::peek(int n) const
 {
     return m_port->isOpen() ? m_port->peek(n) : QByteArray();
+}
+
+int SerialPort::peek(char *out, int n) const
+{
+    return m_port->isOpen() ? int(qMax<qint64>(0, m_port->peek(out, n))) : 0;
 }
 
 void SerialPort::flushInput()

@@ -23,6 +23,8 @@ public:
     // "baud,parity letter,data bits,stop bits"; stop bits may be "1.5".
     // A text this port cannot apply is refused and the previous settings stay.
     QString settings() const { return m_settings; }
+    // The baud rate of the current settings.
+    int baudRate() const { return m_baud; }
     bool setSettings(const QString &text);
 
     // 0 none, 1 XON/XOFF, 2 RTS, 3 XON/XOFF and RTS.
@@ -50,6 +52,9 @@ public:
     void pump();
     // The first n bytes waiting, left in the buffer.
     QByteArray peek(int n) const;
+    // The same into `out` (room for n bytes), without an allocation; returns
+    // how many were copied.
+    int peek(char *out, int n) const;
 
     // The most bytes held in the receive buffer; what comes beyond waits in
     // the driver (whose own buffer is bounded) until the buffer is read or
@@ -82,6 +87,7 @@ private:
     QSerialPort *m_port;
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,n,8,1");
+    int m_baud = 9600;
     int m_handshaking = 0;
     bool m_binaryInput = false;
     QString m_errorText;
