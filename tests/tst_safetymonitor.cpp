@@ -255,6 +255,9 @@ private slots:
 
         p->Text1->setText("65536");
         p->Command5->click();
+        // Refused at the click: no request is kept for the tick.
+        QCOMPARE(fx->dialogs->lastText(), QString("数据超范围，应小于65536!"));
+        QVERIFY(!p->requested("CMD5"));
         fx->sim.clearLog();
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex().size(), 1);

@@ -383,6 +383,7 @@ private slots:
         QTest::newRow("DQAFO energy clear") << "DQAFO" << "Command4" << true;
         QTest::newRow("DQAFO reset") << "DQAFO" << "Command8" << true;
         QTest::newRow("DQABU4 energy clear") << "DQABU4" << "Command4" << true;
+        QTest::newRow("DQAFYT energy clear") << "DQAFYT" << "Command4" << true;
         QTest::newRow("DQABU4 range write") << "DQABU4" << "Command5" << false;
         QTest::newRow("DQAFYT range write") << "DQAFYT" << "Command5" << false;
         QTest::newRow("DQAFYT alarm block") << "DQAFYT" << "Command8" << false;
@@ -401,6 +402,23 @@ private slots:
         QVERIFY(fx->dialogs->shown.isEmpty());
         QCOMPARE(Bus::instance().port().portOpen(), reopens);
         QVERIFY(p->Timer1->isEnabled());
+    }
+
+    // DQAFYT: the port closed with its own button, then "电量清零": nothing
+    // is sent, the port is open again and the button says so.
+    void energyClearReopensPortButton()
+    {
+        ThreePhasePanel *p = open("DQAFYT");
+        p->Option1->click();
+        p->Command11->click();
+        QVERIFY(!Bus::instance().port().portOpen());
+        QCOMPARE(p->Command11->text(), QString("打开串口"));
+        p->Command4->click();
+        QCOMPARE(p->Text4->toPlainText(), QString("串口未打开，命令未发送！"));
+        QVERIFY(fx->sim.requests().isEmpty());
+        QVERIFY(Bus::instance().port().portOpen());
+        QCOMPARE(p->Command11->text(), QString("关闭串口"));
+        QVERIFY(!p->Timer1->isEnabled()); // still debug mode
     }
 
     void resetOfDqafo()

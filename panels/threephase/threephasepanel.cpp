@@ -502,7 +502,12 @@ void ThreePhasePanel::relayAlarmTick()
 
 void ThreePhasePanel::Command4_Click()
 {
-    runCommand([this] { runEnergyClear(*this, EnergyClearVariant::F); });
+    runCommand([this] {
+        runEnergyClear(*this, EnergyClearVariant::F);
+        // The clear opens a closed port again: the port button shows it.
+        if (portToggle)
+            portToggle->syncCaption();
+    });
 }
 
 void ThreePhasePanel::Command5_Click()
