@@ -271,8 +271,8 @@ private slots:
         QVERIFY(fx->requestsHex().value(0).startsWith("01 CE 2A 1A 1B 1C"));
 
         fx->sim.clearLog();
-        for (const QString &entry : {"6C", "1A1B1", "1A1B1G", "1A1B1C1D"}) {
-            p->checkoutsendtxt->setText(entry);
+        for (const char *entry : {"6C", "1A1B1", "1A1B1G", "1A1B1C1D"}) {
+            p->checkoutsendtxt->setText(QString(entry));
             p->ComPhaseAngle->click();
             QCOMPARE(fx->dialogs->lastText(), QString(kPhaseManualText));
         }
