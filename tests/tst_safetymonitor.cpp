@@ -22,6 +22,7 @@
 #include "panels/common/relayswitch.h"
 #include "panels/threephase/safetymonitorpanel.h"
 #include "shell/frmcomm.h"
+#include "panels/common/panelregistry.h"
 #include "sim/safetymonitorsim.h"
 #include "support/collectorfixture.h"
 #include "support/panelopen.h"
@@ -254,6 +255,9 @@ private slots:
 
         p->Text1->setText("65536");
         p->Command5->click();
+        // Refused at the click: no request is kept for the tick.
+        QCOMPARE(fx->dialogs->lastText(), QString("数据超范围，应小于65536!"));
+        QVERIFY(!p->requested("CMD5"));
         fx->sim.clearLog();
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex().size(), 1);
@@ -359,6 +363,133 @@ private slots:
         QCOMPARE(p->Text4->toPlainText(), hexDump(rawFrame(hexBytes("01 CE 1A 6C")), DumpBlank::Before));
         button(p, "ComN")->click();
         QVERIFY(!p->Comfzjz->isEnabled());
+    }
+
+    // A reply of one byte: the temperature commands and the gain command
+    // take it as a reply; the zero-sequence command stops below two bytes and
+    // the all-rated one below its 80, keeping only their echoes.
+    void oneByteReply_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");  // Text4 afterwards
+        QTest::addColumn<QString>("count"); // Labfhzj afterwards ("3" before)
+        QTest::addColumn<int>("limitMs");   // the command's time limit
+        QTest::newRow("1路温度零点") << "ComPT0" << " 1 AA 55 20 =>01 " << "1" << 3000;
+        QTest::newRow("全部温度零点") << "ComPTALL" << " 1 AA 55 20 =>01 " << "1" << 3000;
+        QTest::newRow("全部温度校正") << "ComPTALL_1" << " 1 AA 55 21 =>01 " << "1" << 3000;
+        QTest::newRow("零序电流校正") << "comi" << " 170 55 55 =>" << "3" << 10000;
+        QTest::newRow("额定值校正") << "comzbzj" << " 170 55 AA =>" << "3" << 30000;
+        QTest::newRow("单路校正") << "Comfzjz" << " 01" << "1" << 500;
+    }
+    void oneByteReply()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, count);
+        QFETCH(int, limitMs);
+        for (const char *panel : {"DQAGA", "DQANI"}) {
+            SafetyMonitorPanel *p = open(panel, true);
+            p->checkoutsendtxt->setText("6C4000");
+            p->Comfzjz->setEnabled(true);
+            p->Labfhzj->setText("3");
+            fx->sim.pushFault(sim::Fault::shortReply(1));
+            // The wait runs to its limit: long limits are shortened, never below
+            // the half second that a one-byte reply has to arrive.
+            Bus::instance().setTimeScale(qMin(1.0, 600.0 / limitMs));
+            this->button(p, button)->click();
+            QCOMPARE(fx->sim.requests().size(), 1);
+            QCOMPARE(p->Text4->toPlainText(), text);
+            QCOMPARE(p->Labfhzj->text(), count);
+            p->close();
+            test::closePanels();
+            // The next panel's exchange waits for the bus's rest after a failed one.
+            QVERIFY(QTest::qWaitFor([] { return !Bus::instance().guarding(); }, 60000));
+        }
+    }
+
+    // A calibration clicked while another waits runs after it.
+    void secondCalibrationWaitsForFirst()
+    {
+        SafetyMonitorPanel *p = open("DQAGA", true);
+        fx->sim.pushFault(sim::Fault::silence()); // the zero-sequence command waits for its limit
+        Bus::instance().setTimeScale(0.05);
+        int waiting = -1;
+        auto *once = new QObject(p);
+        connect(&Bus::instance(), &Bus::wrote, once, [&, once] {
+            once->deleteLater();
+            QObject::disconnect(&Bus::instance(), &Bus::wrote, once, nullptr);
+            QMetaObject::invokeMethod(p, [&] {
+                button(p, "ComPT1")->click();
+                waiting = p->pendingCommands();
+                Bus::instance().setTimeScale(1); // the second command waits as in the program
+            }, Qt::QueuedConnection);
+        });
+        p->comi->click();
+        QCOMPARE(waiting, 1);
+        QCOMPARE(fx->requestsHex(), (QStringList{"01 CE AA 55 55 F8 67", hexSpaced(safetyCalibrationFrame(1, 0x30))}));
+        QCOMPARE(p->Text4->toPlainText(), QString(" 1 AA 55 20 =>01 "));
+    }
+
+    // Debug mode chosen while the tick waits for its read: the tick still
+    // serves the requests made before it, as every tick does, and no
+    // further tick comes.
+    void debugChosenDuringTickServesRequests()
+    {
+        SafetyMonitorPanel *p = open("DQAGA");
+        p->Command4->click();
+        p->Command8->click();
+        fx->sim.pushFault(sim::Fault::silence());
+        auto *once = new QObject(p);
+        connect(&Bus::instance(), &Bus::wrote, once, [&, once] {
+            once->deleteLater();
+            QObject::disconnect(&Bus::instance(), &Bus::wrote, once, nullptr);
+            QMetaObject::invokeMethod(p, [&] { p->Option1->click(); }, Qt::QueuedConnection);
+        });
+        p->Timer1->fire();
+        const QStringList sent = fx->requestsHex();
+        QCOMPARE(sent.size(), 3);
+        QVERIFY(sent.at(1).startsWith("01 10 00 10 00 08 10"));
+        QCOMPARE(sent.at(2), QString("01 06 01 30 FF 00 C9 C9"));
+        QVERIFY(!p->requested("CMD4") && !p->requested("cmd8"));
+        QCOMPARE(p->Label16->text(), QString("1"));
+        QVERIFY(p->Option1->isChecked());
+        QVERIFY(!p->Timer1->isEnabled()); // the energy clear gave the poll back as debug mode has it
+    }
+
+    // Every button that only asks the next tick for its command refuses on a
+    // closed port at the click: the closed-port text, and no request is
+    // kept for a later tick.
+    void flagButtonsOnClosedPort_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        for (const char *panel : {"DQAGA", "DQANI"})
+            for (const char *b : {"Command4", "Command5", "Command8", "Command10"})
+                if (QString(panel) != "DQANI" || QString(b) != "Command5") // disabled on DQANI
+                    QTest::newRow(qPrintable(QString("%1 %2").arg(panel, b))) << panel << b;
+        QTest::newRow("DQAFYT Command10") << "DQAFYT" << "Command10";
+    }
+    void flagButtonsOnClosedPort()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QPointer<PanelBase> p = qobject_cast<PanelBase *>(PanelRegistry::instance().create(panel));
+        QVERIFY(p);
+        p->Timer1->setEnabled(false);
+        Bus::instance().port().setPortOpen(false);
+        auto *b = this->button(p, button);
+        QVERIFY(b->isEnabled());
+        b->click();
+        QCOMPARE(p->debugText(), QString("串口未打开，命令未发送！"));
+        QVERIFY(fx->dialogs->shown.isEmpty());
+        // Open again: the next tick sends its reads only.
+        QVERIFY(Bus::instance().port().setPortOpen(true));
+        fx->sim.clearLog();
+        p->Timer1->fire();
+        const QStringList sent = fx->requestsHex();
+        QVERIFY(!sent.isEmpty());
+        for (const QString &r : sent)
+            QVERIFY2(r.startsWith("01 03"), qPrintable(r));
     }
 
     // --- DQANI's port button ---

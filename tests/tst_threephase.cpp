@@ -372,16 +372,53 @@ private slots:
         QVERIFY(!p->Timer1->isEnabled());
     }
 
+    // A command on a closed port sends nothing and says so; the energy clear
+    // and the reset open the port again afterwards, as they do after every
+    // exchange, and give the poll back as they found it.
+    void closedPortSendsNothing_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("DQAFO energy clear") << "DQAFO" << "Command4" << true;
+        QTest::newRow("DQAFO reset") << "DQAFO" << "Command8" << true;
+        QTest::newRow("DQABU4 energy clear") << "DQABU4" << "Command4" << true;
+        QTest::newRow("DQAFYT energy clear") << "DQAFYT" << "Command4" << true;
+        QTest::newRow("DQABU4 range write") << "DQABU4" << "Command5" << false;
+        QTest::newRow("DQAFYT range write") << "DQAFYT" << "Command5" << false;
+        QTest::newRow("DQAFYT alarm block") << "DQAFYT" << "Command8" << false;
+    }
     void closedPortSendsNothing()
     {
-        ThreePhasePanel *p = open("DQAFO");
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(bool, reopens);
+        ThreePhasePanel *p = open(panel);
+        p->Timer1->setEnabled(true);
         Bus::instance().port().setPortOpen(false);
-        p->Command4->click();
-        QCOMPARE(p->Text4->toPlainText(), QString("串口未打开，命令未发送！"));
-        p->setDebugText("");
-        p->Command8->click();
+        qobject_cast<QPushButton *>(named(p, button))->click();
         QCOMPARE(p->Text4->toPlainText(), QString("串口未打开，命令未发送！"));
         QVERIFY(fx->sim.requests().isEmpty());
+        QVERIFY(fx->dialogs->shown.isEmpty());
+        QCOMPARE(Bus::instance().port().portOpen(), reopens);
+        QVERIFY(p->Timer1->isEnabled());
+    }
+
+    // DQAFYT: the port closed with its own button, then "电量清零": nothing
+    // is sent, the port is open again and the button says so.
+    void energyClearReopensPortButton()
+    {
+        ThreePhasePanel *p = open("DQAFYT");
+        p->Option1->click();
+        p->Command11->click();
+        QVERIFY(!Bus::instance().port().portOpen());
+        QCOMPARE(p->Command11->text(), QString("打开串口"));
+        p->Command4->click();
+        QCOMPARE(p->Text4->toPlainText(), QString("串口未打开，命令未发送！"));
+        QVERIFY(fx->sim.requests().isEmpty());
+        QVERIFY(Bus::instance().port().portOpen());
+        QCOMPARE(p->Command11->text(), QString("关闭串口"));
+        QVERIFY(!p->Timer1->isEnabled()); // still debug mode
     }
 
     void resetOfDqafo()
@@ -533,6 +570,179 @@ private slots:
         QCOMPARE(p->Text4->toPlainText(),
                  QString(" 01 06 01 2C 00 01 88 3F 01 06 01 2D 00 0A 98 38 01 06 01 2E 00 50 E8 03 01 06 01 2F 00 01 78 3F"));
         QCOMPARE(fx->sim.reg(1, 302), std::uint16_t(80));
+    }
+
+    // --- one command at a time ---
+
+    // A click on a setting button while the poll waits for its module is
+    // kept: it waits for the tick (all of DQAFYT's reads) and then runs, so
+    // its frames follow the tick's on the wire.
+    void clickDuringPollRunsAfterIt_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("reads");       // requests of the tick
+        QTest::addColumn<QStringList>("sent"); // the command's requests after them
+        const QString clear = frameHex(rawFrame(test::hexBytes("01 10 00 80 00 01 02 00 00")));
+        const QString range = "01 10 00 53 00 02 04 00 FA 00 05 56 B4";
+        QTest::newRow("DQABU4 电量清零") << "DQABU4" << "Command4" << 1 << QStringList{clear};
+        QTest::newRow("DQABU4 量程写入") << "DQABU4" << "Command5" << 1 << QStringList{range};
+        QTest::newRow("DQABY3H 电量清零") << "DQABY3H" << "Command4" << 1 << QStringList{clear};
+        QTest::newRow("DQALO3 量程值写入") << "DQALO3" << "Command5" << 1 << QStringList{range};
+        QTest::newRow("DQAFO 电量清零") << "DQAFO" << "Command4" << 1 << QStringList{clear};
+        QTest::newRow("DQAFO 复位") << "DQAFO" << "Command8" << 1
+                                  << QStringList{frameHex(rawFrame(test::hexBytes("FE 00 01 10 00 82 00 01 02 00 00")))};
+        QTest::newRow("DQAFYT 电量清零") << "DQAFYT" << "Command4" << 4 << QStringList{clear};
+        QTest::newRow("DQAFYT 量程写入") << "DQAFYT" << "Command5" << 4 << QStringList{range};
+        QTest::newRow("DQAFYT 参数设置") << "DQAFYT" << "Command8" << 4
+                                     << QStringList{"01 06 01 2C 00 01 88 3F", "01 06 01 2D 00 0A 98 38",
+                                                    "01 06 01 2E 00 50 E8 03", "01 06 01 2F 00 01 78 3F"};
+    }
+    void clickDuringPollRunsAfterIt()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(int, reads);
+        QFETCH(QStringList, sent);
+        sim::addThreePhaseMeter(fx->sim, 1);
+        ThreePhasePanel *p = open(panel);
+        // The module stays silent to the tick's first read: the click falls
+        // into its wait, whatever the machine's speed.
+        fx->sim.pushFault(sim::Fault::silence());
+        int waiting = -1;
+        bool sentDuringTick = true;
+        auto *once = new QObject(p);
+        connect(&Bus::instance(), &Bus::wrote, once, [&, once] {
+            once->deleteLater();
+            QObject::disconnect(&Bus::instance(), &Bus::wrote, once, nullptr);
+            QMetaObject::invokeMethod(p, [&] {
+                qobject_cast<QPushButton *>(named(p, button))->click();
+                waiting = p->pendingCommands();
+                sentDuringTick = fx->sim.requests().size() > 1;
+            }, Qt::QueuedConnection);
+        });
+        p->Timer1->fire();
+        QCOMPARE(waiting, 1);
+        QVERIFY(!sentDuringTick);
+        QCOMPARE(p->pendingCommands(), 0);
+        const QStringList wire = fx->requestsHex();
+        QCOMPARE(wire.size(), reads + sent.size());
+        QVERIFY2(wire.first().startsWith("01 03 00 00"), qPrintable(wire.first()));
+        QCOMPARE(wire.mid(reads), sent);
+    }
+
+    // DQAFYT: debug mode chosen while a read of the tick waits. No further
+    // read goes out, but the tick still counts twice and sends the pulse
+    // that was asked for (after read 2, or at the end for a click made
+    // during reads 3 and 4).
+    void debugChosenDuringRelayAlarmTick_data()
+    {
+        QTest::addColumn<int>("at");            // the request during whose wait debug mode is chosen
+        QTest::addColumn<bool>("pulseBefore");  // the pulse asked for before the tick (else during that wait)
+        QTest::addColumn<QStringList>("sent");
+        const QString r1 = "01 03 00 00 00 18 45 C0";
+        const QString r2 = frameHex(readHoldingFrame(1, 31, 3));
+        const QString r3 = frameHex(readHoldingFrame(1, 47, 1));
+        const QString r4 = frameHex(readHoldingFrame(1, 300, 5));
+        const QString pulse = "01 06 01 30 00 14 88 36";
+        QTest::newRow("read 1") << 1 << true << QStringList{r1, pulse};
+        QTest::newRow("read 1, no pulse") << 1 << false << QStringList{r1, pulse};
+        QTest::newRow("read 2") << 2 << true << QStringList{r1, r2, pulse};
+        QTest::newRow("read 3, pulse clicked then") << 3 << false << QStringList{r1, r2, r3, pulse};
+        QTest::newRow("read 4") << 5 << true << QStringList{r1, r2, pulse, r3, r4};
+    }
+    void debugChosenDuringRelayAlarmTick()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, pulseBefore);
+        QFETCH(QStringList, sent);
+        sim::addThreePhaseMeter(fx->sim, 1);
+        ThreePhasePanel *p = open("DQAFYT");
+        if (pulseBefore)
+            p->Command10->click();
+        // The requests before the chosen one are answered; the chosen one
+        // waits for its limit, so the click falls into its wait.
+        for (int k = 1; k < at; ++k)
+            fx->sim.pushFault(sim::Fault::delay(0));
+        fx->sim.pushFault(sim::Fault::silence());
+        int writes = 0;
+        connect(&Bus::instance(), &Bus::wrote, p, [&] {
+            if (++writes != at)
+                return;
+            QMetaObject::invokeMethod(p, [&] {
+                if (!pulseBefore)
+                    p->Command10->click();
+                p->Option1->click();
+            }, Qt::QueuedConnection);
+        });
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex(), sent);
+        QCOMPARE(p->Label16->text(), QString("2"));
+        QVERIFY(!p->pulseRequested());
+        QVERIFY(p->Option1->isChecked());
+        QVERIFY(!p->Timer1->isEnabled());
+    }
+
+    // --- labels ---
+
+    void relayAlarmFrameLabels()
+    {
+        ThreePhasePanel *p = open("DQAFYT");
+        QStringList captions;
+        for (QLabel *l : p->Frame5->findChildren<QLabel *>())
+            captions << l->text();
+        QCOMPARE(captions.count("报警参数"), 2);
+        QCOMPARE(p->Frame5->findChild<QLabel *>("LabBJ_2")->text(), QString("报警参数"));
+        QCOMPARE(p->Frame5->findChild<QLabel *>("LabBJ_0")->text(), QString("报警参数"));
+        for (const char *c : {"报警阀值1", "报警阀值2", "报警功能", "继电器状态", "报警阀值设置为量程的%比; ",
+                              "报警功能：0-关闭；1-下限报警；2-上限报警；3-上下限报警;4-区域"})
+            QVERIFY2(captions.contains(QString(c)), c);
+    }
+
+    void unitLabels_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QStringList>("units");
+        QTest::newRow("DQABY3H") << "DQABY3H"
+                                 << QStringList{"单位：有功电量：kWH ", "无功电量：Kvar/h", "功率：W", "频率：Hz"};
+        QTest::newRow("DQABU4") << "DQABU4" << QStringList{"有功电量：kWH 无功电量：Kvar/h功率：W频率：Hz"};
+        QTest::newRow("DQAFYT") << "DQAFYT" << QStringList{};
+    }
+    void unitLabels()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QStringList, units);
+        ThreePhasePanel *p = open(panel);
+        QStringList shown;
+        for (int k = 10; k < 14; ++k)
+            if (auto *l = p->Frame4->findChild<QLabel *>(QString("Label%1").arg(k)))
+                shown << l->text();
+        QCOMPARE(shown, units);
+    }
+
+    // --- opening ---
+
+    // Every panel of both classes is on screen before anything goes on the
+    // wire: no read waits in the load; the poll's first tick comes later.
+    void showsBeforeAnyRead_data()
+    {
+        QTest::addColumn<QString>("panel");
+        for (const char *n : {"DQABU4", "DQAFO", "DQAFYT", "DQABY3H", "DQALO3", "DQAGA", "DQANI"})
+            QTest::newRow(n) << n;
+    }
+    void showsBeforeAnyRead()
+    {
+        QFETCH(QString, panel);
+        fx->sim.pushFault(sim::Fault::silence());
+        QPointer<PanelBase> p = qobject_cast<PanelBase *>(PanelRegistry::instance().create(panel));
+        QVERIFY(p);
+        p->show();
+        QVERIFY(p->isVisible());
+        QVERIFY(!p->loadPending());
+        QVERIFY(Bus::instance().idle());
+        QVERIFY(fx->sim.requests().isEmpty());
+        QVERIFY(p->Timer1->isEnabled());
+        p->close();
     }
 
     // --- opening from the main window ---

@@ -271,8 +271,8 @@ private slots:
         QVERIFY(fx->requestsHex().value(0).startsWith("01 CE 2A 1A 1B 1C"));
 
         fx->sim.clearLog();
-        for (const QString &entry : {"6C", "1A1B1", "1A1B1G", "1A1B1C1D"}) {
-            p->checkoutsendtxt->setText(entry);
+        for (const char *entry : {"6C", "1A1B1", "1A1B1G", "1A1B1C1D"}) {
+            p->checkoutsendtxt->setText(QString(entry));
             p->ComPhaseAngle->click();
             QCOMPARE(fx->dialogs->lastText(), QString(kPhaseManualText));
         }
@@ -344,6 +344,104 @@ private slots:
             p->comzbzj->click();
             QVERIFY(fx->sim.requests().isEmpty());
         }
+    }
+
+    // --- a reply of one byte ---
+
+    // Every command of the template stops only when no byte came: one byte
+    // is a reply, dumped and counted like a full one.
+    void oneByteReply_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");  // Text4 afterwards ("x" stood there before)
+        QTest::addColumn<QString>("count"); // Labfhzj afterwards ("3" before)
+        QTest::addColumn<int>("limitMs");   // the command's time limit
+        QTest::newRow("零点调试") << "DQAFYT" << "comi" << " 10 0A 30 =>01 " << "1" << 10000;
+        QTest::newRow("交直流电压零点调试") << "DQAFYT" << "Comv" << " 1 CE 0A 31 =>01 " << "1" << 8000;
+        QTest::newRow("额定值校正") << "DQAFYT" << "comzbzj" << " 26 1A 31 => 01" << "4" << 10000;
+        QTest::newRow("额定值校正 DQABY3H") << "DQABY3H" << "comzbzj" << " 26 1A 31 => 01" << "4" << 10000;
+        QTest::newRow("置初始相位值") << "DQAFYT" << "Command7" << "x01 " << "1" << 500;
+        QTest::newRow("相位调试") << "DQAFYT" << "ComPhaseAngle" << "01 " << "1" << 500;
+        QTest::newRow("单路校正") << "DQAFYT" << "Comfzjz" << " 01" << "1" << 500;
+    }
+    void oneByteReply()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, count);
+        QFETCH(int, limitMs);
+        ThreePhasePanel *p = open(panel);
+        for (int k = 0; k < 3; ++k)
+            p->Text3.value(9 + k)->setText("0.7071");
+        p->checkoutsendtxt->setText("6C4000");
+        p->ComPhaseAngle->setEnabled(true);
+        p->Comfzjz->setEnabled(true);
+        p->setDebugText("x");
+        p->Labfhzj->setText("3");
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        // The wait runs to its limit: long limits are shortened, never below
+        // the half second that a one-byte reply has to arrive.
+        Bus::instance().setTimeScale(qMin(1.0, 600.0 / limitMs));
+        this->button(p, button)->click();
+        QCOMPARE(fx->sim.requests().size(), 1);
+        QCOMPARE(p->Text4->toPlainText(), text);
+        QCOMPARE(p->Labfhzj->text(), count);
+    }
+
+    // --- one command at a time ---
+
+    // A calibration clicked while another waits for its module runs after
+    // it: the first keeps its echo, the second's echo and dump follow alone.
+    void secondCommandWaitsForFirst_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("零点调试") << "comi" << "01 CE 0A 30 12 34" << " 10 0A 30 =>" + replyDump("01 CE 0A 30 12 34", 16, DumpBlank::After);
+        QTest::newRow("置初始相位值") << "Command7" << "01 CE 2A 18 18 18"
+                                  << " 1 CE 0A 31 =>" + replyDump("01 CE 2A 18 18 18 EA 0F", 16, DumpBlank::After);
+        QTest::newRow("单路校正") << "Comfzjz" << "01 CE 1A 6C 40 00"
+                              << replyDump("01 CE 1A 6C 40 00 9E DF", 16, DumpBlank::Before);
+        QTest::newRow("相位调试") << "ComPhaseAngle" << "01 CE 2A 19 18 18"
+                              << replyDump("01 CE 2A 19 18 18", 16, DumpBlank::After);
+    }
+    void secondCommandWaitsForFirst()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, frame);
+        QFETCH(QString, text);
+        ThreePhasePanel *p = open("DQAFYT");
+        for (int k = 0; k < 3; ++k)
+            p->Text3.value(9 + k)->setText("0.7071");
+        p->checkoutsendtxt->setText("6C4000");
+        p->Comfzjz->setEnabled(true);
+        p->ComPhaseAngle->setEnabled(true);
+        fx->sim.pushFault(sim::Fault::silence()); // the first command waits for its limit
+        Bus::instance().setTimeScale(0.05);
+        int waiting = -1;
+        QString textDuringWait;
+        auto *once = new QObject(p);
+        connect(&Bus::instance(), &Bus::wrote, once, [&, once] {
+            once->deleteLater();
+            QObject::disconnect(&Bus::instance(), &Bus::wrote, once, nullptr);
+            QMetaObject::invokeMethod(p, [&] {
+                button(p, second)->click();
+                waiting = p->pendingCommands();
+                Bus::instance().setTimeScale(1); // the second command waits as in the program
+                textDuringWait = p->Text4->toPlainText();
+            }, Qt::QueuedConnection);
+        });
+        p->Comv->click();
+        QCOMPARE(waiting, 1);
+        QCOMPARE(textDuringWait, QString(" 1 CE 0A 31 =>"));
+        const QStringList wire = fx->requestsHex();
+        QCOMPARE(wire.size(), 2);
+        QVERIFY(wire.at(0).startsWith("01 CE 0A 31 12 34"));
+        QVERIFY2(wire.at(1).startsWith(frame), qPrintable(wire.at(1)));
+        QCOMPARE(p->Text4->toPlainText(), text);
+        QCOMPARE(p->pendingCommands(), 0);
     }
 };
 

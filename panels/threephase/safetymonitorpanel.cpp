@@ -202,6 +202,7 @@ SafetyMonitorPanel::SafetyMonitorPanel(const SafetyMonitorDescription &descripti
     buildDebugControls();
     main->addWidget(commonsColumn());
 
+    m_deferred.setPanel(this);
     m_cmd5 = m_deferred.add(QStringLiteral("CMD5"), [this] { cmd5HS(); });
     m_cmd4 = m_deferred.add(QStringLiteral("CMD4"), [this] { Cmd4HS(); });
     m_cmd8 = m_deferred.add(QStringLiteral("cmd8"), [this] { cmdRealy(1); });
@@ -299,6 +300,9 @@ void SafetyMonitorPanel::buildDebugControls()
         [this](bool current) { return current ? Text2->text() : Text1->text(); });
     checkoutsendtxt = gainKit->checkoutsendtxt;
     Comfzjz = gainKit->Comfzjz;
+    // "单路校正" runs as one command of the panel like every other button.
+    disconnect(Comfzjz, &QPushButton::clicked, gainKit, nullptr);
+    connect(Comfzjz, &QPushButton::clicked, this, [this] { runCommand([this] { gainKit->Comfzjz_Click(); }); });
 
     comi = named(new QPushButton(QStringLiteral("零序电流校正")), QStringLiteral("comi"));
     comzbzj = named(new QPushButton(QStringLiteral("额定值校正")), QStringLiteral("comzbzj"));
@@ -379,10 +383,23 @@ bool SafetyMonitorPanel::autoCheckTicked() const
 
 // --- request buttons ---
 
-void SafetyMonitorPanel::Command4_Click() { m_deferred.request(m_cmd4); }
-void SafetyMonitorPanel::Command5_Click() { m_deferred.request(m_cmd5); }
-void SafetyMonitorPanel::Command8_Click() { m_deferred.request(m_cmd8); }
-void SafetyMonitorPanel::Command10_Click() { m_deferred.request(m_cmd10); }
+// Each only records its request for the next tick; on a closed port the click
+// is refused at once with the closed-port text.
+void SafetyMonitorPanel::Command4_Click() { m_deferred.requestAtClick(m_cmd4); }
+void SafetyMonitorPanel::Command8_Click() { m_deferred.requestAtClick(m_cmd8); }
+void SafetyMonitorPanel::Command10_Click() { m_deferred.requestAtClick(m_cmd10); }
+
+void SafetyMonitorPanel::Command5_Click()
+{
+    // Ranges that cannot be written are refused at the click (the tick checks
+    // them again, as they may be edited before it comes).
+    WriteOutcome refusal;
+    if (!RangeWrite::check(Text1->text(), Text2->text(), &refusal)) {
+        reportWrite(refusal);
+        return;
+    }
+    m_deferred.requestAtClick(m_cmd5);
+}
 
 void SafetyMonitorPanel::Command7_Click()
 {
@@ -428,9 +445,10 @@ void SafetyMonitorPanel::Timer1_Timer()
         increment(LabErr);
     }
     increment(Label16);
-    // The requests of the buttons, in their order, after the read.
+    // The requests of the buttons, in their order, after the read, also when
+    // debug mode was chosen while the tick waited: the tick ends as it began.
     QPointer<SafetyMonitorPanel> guard(this);
-    m_deferred.serve([guard] { return !guard || guard->closing() || guard->debugMode(); });
+    m_deferred.serve([guard] { return !guard || guard->closing(); });
 }
 
 // --- deferred commands ---
@@ -487,13 +505,22 @@ void SafetyMonitorPanel::cmdRealy(int relay)
 
 // --- calibration commands (debug mode) ---
 
+// Each calibration runs as one command of the panel: a click while another
+// command waits runs after it.
+
 void SafetyMonitorPanel::temperatureClicked(int index)
+{
+    runCommand([this, index] { temperatureCommand(index); });
+}
+
+void SafetyMonitorPanel::temperatureCommand(int index)
 {
     const TemperatureCommand &c = temperatureCommands().at(index);
     const auto a = commandAddress(CommandCheck::Exclusive);
     if (!a)
         return;
     setDebugText(addressEcho(*a, c.echo));
+    // One byte is a reply: the command stops only when none came.
     Exchange ex = Exchange::notEmpty(safetyCalibrationFrame(*a, c.command), c.replyBytes, 3000, 1);
     ex.test = CountTest::AtLeast;
     const Reply reply = exchange(ex);
@@ -506,10 +533,16 @@ void SafetyMonitorPanel::temperatureClicked(int index)
 
 void SafetyMonitorPanel::comi_Click()
 {
+    runCommand([this] { zeroSequenceCommand(); });
+}
+
+void SafetyMonitorPanel::zeroSequenceCommand()
+{
     const auto a = commandAddress(CommandCheck::Exclusive);
     if (!a)
         return;
     setDebugText(addressEcho(0xAA, QStringLiteral(" 55 55 =>")));
+    // Fewer than two bytes: the command stops (the echo stays).
     Exchange ex = Exchange::notEmpty(safetyCalibrationFrame(*a, 0x55), 24, 10000, 2);
     ex.test = CountTest::AtLeast;
     const Reply reply = exchange(ex);
@@ -524,7 +557,7 @@ void SafetyMonitorPanel::comi_Click()
 
 void SafetyMonitorPanel::comzbzj_Click()
 {
-    runAllRatedCalibrate(*this);
+    runCommand([this] { runAllRatedCalibrate(*this); });
 }
 
 } // namespace xw::threephase

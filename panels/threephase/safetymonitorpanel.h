@@ -104,6 +104,8 @@ private:
     void buildDisplay(QWidget *host);
     void buildDebugControls();
     void setBox(int key, const BoxText &t);
+    void temperatureCommand(int index);
+    void zeroSequenceCommand();
     void cmd5HS();
     void Cmd4HS();
     void cmdRealy(int relay);

@@ -54,7 +54,7 @@ ThreePhaseDescription dqabu4()
     d.command8 = Command8Role::HiddenModelWrite;
     d.hasChkQabo4 = true;
     d.boxesDisabled = true;
-    d.unitLine = "有功电量：kWH 无功电量：Kvar/h功率：W频率：Hz";
+    d.unitLines = {"有功电量：kWH 无功电量：Kvar/h功率：W频率：Hz"};
     d.registers = 36;
     d.timeoutMs = 400;
     auto &m = d.map;
@@ -141,7 +141,7 @@ ThreePhaseDescription dqaby3h()
     d.channelsInFraOrder = true;
     d.debugEnables = {"comzbzj", "FraOrder", "ComPhaseAngle"};
     d.startDisabled = {"comi", "Comfzjz", "Command7", "ComPhaseAngle"};
-    d.unitLine = "单位：有功电量：kWH 无功电量：Kvar/h功率：W频率：Hz";
+    d.unitLines = {"单位：有功电量：kWH ", "无功电量：Kvar/h", "功率：W", "频率：Hz"};
     d.registers = 38;
     d.timeoutMs = 400;
     d.ratedBytes = 60;

@@ -69,7 +69,7 @@ struct ThreePhaseDescription {
     bool relayAlarm = false;     // DQAFYT: alarm block, pulse, four reads, port button
     QStringList debugEnables;    // controls that debug mode enables
     QStringList startDisabled;   // further controls disabled at load
-    QString unitLine;
+    QStringList unitLines;    // the unit labels under the value boxes, one label each
 
     // The poll.
     int registers = 0;

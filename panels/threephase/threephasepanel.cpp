@@ -26,6 +26,7 @@
 #include "panels/common/energyclear.h"
 #include "panels/common/gaincalibration.h"
 #include "panels/common/identitywrites.h"
+#include "panels/common/modulereset.h"
 #include "panels/common/numbers.h"
 #include "panels/common/phasecode.h"
 #include "platform/dialogs.h"
@@ -84,6 +85,7 @@ ThreePhasePanel::ThreePhasePanel(const ThreePhaseDescription &description, QWidg
         Text2->setText(QString::number(M1().Current));
     }
 
+    m_deferred.setPanel(this);
     m_pulse = m_deferred.add(QStringLiteral("RelayPulse"), [this] {
         runRelayPulse(*this, Txtmc->text(), kPulseSpecialThreePhase);
     });
@@ -131,8 +133,13 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
         Label2.insert(i, label);
     }
     v->addLayout(grid);
-    if (!m_desc.unitLine.isEmpty())
-        v->addWidget(named(plainLabel(m_desc.unitLine), QStringLiteral("LabUnits")));
+    if (!m_desc.unitLines.isEmpty()) {
+        auto *units = new QHBoxLayout;
+        for (int k = 0; k < m_desc.unitLines.size(); ++k)
+            units->addWidget(named(plainLabel(m_desc.unitLines.at(k)), QStringLiteral("Label%1").arg(10 + k)));
+        units->addStretch(1);
+        v->addLayout(units);
+    }
 
     auto *ranges = new QHBoxLayout;
     Text1 = named(new QLineEdit(m_desc.text1), QStringLiteral("Text1"));
@@ -205,19 +212,21 @@ void ThreePhasePanel::buildRelayAlarm(QWidget *host)
     h->setContentsMargins(0, 0, 0, 0);
     Frame5 = named(new QGroupBox(QStringLiteral("设置")), QStringLiteral("Frame5"));
     auto *grid = new QGridLayout(Frame5);
+    // The frame's second "报警参数" label, at its top left corner.
+    grid->addWidget(named(plainLabel(QStringLiteral("报警参数")), QStringLiteral("LabBJ_2")), 0, 0, 1, 2);
     const QStringList texts = {"1", "10", "80", "1", ""};
     const QStringList captions = {"报警参数", "报警阀值1", "报警阀值2", "报警功能", "继电器状态"};
     const QList<int> labelIndex = {0, 1, 3, 4, 5};
     for (int i = 0; i < 5; ++i) {
         auto *box = named(new QLineEdit(texts.at(i)), QStringLiteral("Text7_%1").arg(i));
-        grid->addWidget(named(plainLabel(captions.at(i)), QStringLiteral("LabBJ_%1").arg(labelIndex.at(i))), i, 0);
-        grid->addWidget(box, i, 1);
+        grid->addWidget(named(plainLabel(captions.at(i)), QStringLiteral("LabBJ_%1").arg(labelIndex.at(i))), i + 1, 0);
+        grid->addWidget(box, i + 1, 1);
         Text7.insert(i, box);
     }
-    grid->addWidget(named(plainLabel(QStringLiteral("报警阀值设置为量程的%比; ")), QStringLiteral("Label18_0")), 5, 0, 1, 2);
+    grid->addWidget(named(plainLabel(QStringLiteral("报警阀值设置为量程的%比; ")), QStringLiteral("Label18_0")), 6, 0, 1, 2);
     grid->addWidget(named(plainLabel(QStringLiteral("报警功能：0-关闭；1-下限报警；2-上限报警；3-上下限报警;4-区域")),
                           QStringLiteral("Label18_1")),
-                    6, 0, 1, 2);
+                    7, 0, 1, 2);
     h->addWidget(Frame5);
 
     auto *pulse = new QVBoxLayout;
@@ -262,6 +271,9 @@ void ThreePhasePanel::buildDebugControls()
         [this](bool current) { return current ? Text2->text() : Text1->text(); }, ComPhaseAngle);
     checkoutsendtxt = gainKit->checkoutsendtxt;
     Comfzjz = gainKit->Comfzjz;
+    // "单路校正" runs as one command of the panel like every other button.
+    disconnect(Comfzjz, &QPushButton::clicked, gainKit, nullptr);
+    connect(Comfzjz, &QPushButton::clicked, this, [this] { runCommand([this] { gainKit->Comfzjz_Click(); }); });
 
     auto *entry = new QHBoxLayout;
     entry->addWidget(named(plainLabel(QStringLiteral("调试命令发送框:")), QStringLiteral("Label9")));
@@ -378,11 +390,6 @@ void ThreePhasePanel::setBox(int box, const BoxText &t)
     showBoxText(Text3.value(box), t);
 }
 
-bool ThreePhasePanel::tickMustStop() const
-{
-    return closing() || debugMode();
-}
-
 bool ThreePhasePanel::readMain()
 {
     Text5->clear();
@@ -440,40 +447,45 @@ void ThreePhasePanel::Timer1_Timer()
 void ThreePhasePanel::relayAlarmTick()
 {
     QPointer<ThreePhasePanel> guard(this);
-    if (!readMain() || !guard)
+    const auto gone = [&] { return !guard || closing(); };
+    if (!readMain() || gone())
         return;
-    const auto stop = [&] { return !guard || tickMustStop(); };
-    if (stop())
-        return;
+    // Debug mode chosen during a read: no further read is sent, but the tick
+    // still counts twice and serves the pulse asked for, as every tick does.
     // Read 2: the three line voltages.
-    if (const auto t = readExtra(31, 3)) {
-        const double V = numericValue(Text1->text());
-        for (int k = 0; k < 3; ++k)
-            setBox(20 + k, {numberText(unsignedRegister(*t, k) * V / 10000.0), true});
+    if (!debugMode()) {
+        if (const auto t = readExtra(31, 3)) {
+            const double V = numericValue(Text1->text());
+            for (int k = 0; k < 3; ++k)
+                setBox(20 + k, {numberText(unsignedRegister(*t, k) * V / 10000.0), true});
+        }
+        if (gone())
+            return;
     }
-    if (!guard || closing())
-        return;
     increment(Label16);
-    if (!stop())
-        m_deferred.serveOne(m_pulse);
-    if (stop())
+    m_deferred.serveOne(m_pulse);
+    if (gone())
         return;
     // Read 3: the second frequency.
-    if (const auto t = readExtra(47, 1))
-        setBox(23, {numberText(unsignedRegister(*t, 0) / 10.0), true});
-    if (stop())
-        return;
-    // Read 4: the alarm block as the module holds it.
-    if (const auto t = readExtra(AlarmParameter, 5)) {
-        for (int k = 0; k < 5; ++k)
-            Text7.value(k)->setText(QString::number(unsignedRegister(*t, k)));
+    if (!debugMode()) {
+        if (const auto t = readExtra(47, 1))
+            setBox(23, {numberText(unsignedRegister(*t, 0) / 10.0), true});
+        if (gone())
+            return;
     }
-    if (!guard || closing())
-        return;
+    // Read 4: the alarm block as the module holds it.
+    if (!debugMode()) {
+        if (const auto t = readExtra(AlarmParameter, 5)) {
+            for (int k = 0; k < 5; ++k)
+                Text7.value(k)->setText(QString::number(unsignedRegister(*t, k)));
+        }
+        if (gone())
+            return;
+    }
     increment(Label16);
-    if (!stop())
-        m_deferred.serveOne(m_pulse);
-    if (!guard || closing())
+    // A click during reads 3 and 4 (or during the first pulse's wait).
+    m_deferred.serveOne(m_pulse);
+    if (gone())
         return;
     if (M1().ModelCode != QLatin1String("QAFY34")) {
         Label25->setText(QStringLiteral("非网络版程序"));
@@ -482,88 +494,65 @@ void ThreePhasePanel::relayAlarmTick()
 }
 
 // --- setting commands ---
-
-void ThreePhasePanel::withPollStopped(const std::function<void()> &command)
-{
-    const bool wasPolling = Timer1->isEnabled();
-    const bool wasDebug = debugMode();
-    Timer1->setEnabled(false);
-    QPointer<ThreePhasePanel> guard(this);
-    command();
-    // A mode switch made during the wait has already set the timer.
-    if (guard && !closing() && debugMode() == wasDebug)
-        Timer1->setEnabled(wasPolling);
-}
+//
+// Every button that talks to the module runs as one command of the panel: a
+// click while the poll tick or another command runs waits for it and then
+// runs (PanelBase::runCommand), so no click is lost and no two exchanges of
+// the panel mix their replies.
 
 void ThreePhasePanel::Command4_Click()
 {
-    if (inExchange() || refuseOnClosedPort(*this))
-        return;
-    runEnergyClear(*this, EnergyClearVariant::F);
+    runCommand([this] {
+        runEnergyClear(*this, EnergyClearVariant::F);
+        // The clear opens a closed port again: the port button shows it.
+        if (portToggle)
+            portToggle->syncCaption();
+    });
 }
 
 void ThreePhasePanel::Command5_Click()
 {
-    if (inExchange())
-        return;
-    const auto values = rangeWriteValues(*this, Text1->text(), Text2->text());
-    if (!values)
-        return;
-    // Voltage and Current follow the boxes only once the module confirmed the write.
-    const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
-    write.report(write.send(*values, [this](const Exchange &ex) { return exchange(ex); }));
+    runCommand([this] {
+        const auto values = rangeWriteValues(*this, Text1->text(), Text2->text());
+        if (!values)
+            return;
+        // Voltage and Current follow the boxes only once the module confirmed the write.
+        const RangeWrite write(RangeWriteProfile::forPanel(m_desc.panel));
+        write.report(write.send(*values, [this](const Exchange &ex) { return exchange(ex); }));
+    });
 }
 
 void ThreePhasePanel::Command8_Click()
 {
-    if (inExchange())
-        return;
     switch (m_desc.command8) {
     case Command8Role::Reset:
-        if (const auto a = commandAddress(CommandCheck::Exclusive))
-            resetModule(*a);
+        // The addressed reset frame: 0xFE and the address as a word first.
+        runCommand([this] { runModuleReset(*this, ResetForm::Addressed); });
         return;
-    case Command8Role::AlarmWrite: {
-        const QList<AlarmField> fields = {{AlarmParameter, Text7.value(0)->text(), AlarmWidth::Byte, "报警参数"},
-                                          {AlarmThreshold1, Text7.value(1)->text(), AlarmWidth::Byte, "报警阀值1"},
-                                          {AlarmThreshold2, Text7.value(2)->text(), AlarmWidth::Byte, "报警阀值2"},
-                                          {AlarmFunction, Text7.value(3)->text(), AlarmWidth::Byte, "报警功能"}};
-        runAlarmBlockWrite(*this, fields);
+    case Command8Role::AlarmWrite:
+        runCommand([this] {
+            const QList<AlarmField> fields = {
+                {AlarmParameter, Text7.value(0)->text(), AlarmWidth::Byte, "报警参数"},
+                {AlarmThreshold1, Text7.value(1)->text(), AlarmWidth::Byte, "报警阀值1"},
+                {AlarmThreshold2, Text7.value(2)->text(), AlarmWidth::Byte, "报警阀值2"},
+                {AlarmFunction, Text7.value(3)->text(), AlarmWidth::Byte, "报警功能"}};
+            runAlarmBlockWrite(*this, fields);
+        });
         return;
-    }
     default:
         return;
     }
 }
 
-void ThreePhasePanel::resetModule(std::uint8_t addr)
-{
-    withPollStopped([this, addr] {
-        // The addressed form: 0xFE, the address as a word, then a function-16
-        // write of 0 into register 0x0082.
-        const QByteArray body = QByteArray::fromHex("FE00") + char(addr) + QByteArray::fromHex("1000820001020000");
-        Exchange ex;
-        ex.request = rawFrame(body);
-        ex.expected = 8;
-        ex.test = CountTest::AtLeast;
-        ex.timeoutMs = 1000;
-        ex.judgement = Judgement::None;
-        const Reply reply = exchange(ex);
-        if (closing() || reply.status == ReplyStatus::Cancelled)
-            return;
-        setByteCount(int(reply.bytes.size()));
-        setDebugText(hexDump(reply.bytes.left(8), DumpBlank::Before));
-    });
-}
-
 void ThreePhasePanel::Command10_Click()
 {
-    // The tick sends the pulse; a value that cannot be sent is refused now.
+    // The tick sends the pulse; a value that cannot be sent is refused now,
+    // and so is a click on a closed port.
     if (!relayPulseWord(Txtmc->text(), kPulseSpecialThreePhase)) {
         showMessage(relayPulseRefusal(), kAlarmRefusalTitle, Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
         return;
     }
-    m_deferred.request(m_pulse);
+    m_deferred.requestAtClick(m_pulse);
 }
 
 // --- calibration commands (debug mode) ---
@@ -578,37 +567,47 @@ void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QSt
     command.timeoutMs = timeoutMs;
     command.side = side;
     command.count = add ? CountRule::Add : CountRule::Set;
+    // These commands stop only when no byte came: one byte is a reply.
+    command.minBytes = 1;
     runCalibration(*this, command);
 }
 
 void ThreePhasePanel::comi_Click()
 {
-    if (const auto a = commandAddress(CommandCheck::Exclusive))
-        calibrate(zeroCalibrateFrame(*a), addressEcho(CalGroupZero, QStringLiteral(" 0A 30 =>")), 16, 10000,
-                  DumpBlank::After, false);
+    runCommand([this] {
+        if (const auto a = commandAddress(CommandCheck::Exclusive))
+            calibrate(zeroCalibrateFrame(*a), addressEcho(CalGroupZero, QStringLiteral(" 0A 30 =>")), 16, 10000,
+                      DumpBlank::After, false);
+    });
 }
 
 void ThreePhasePanel::Comv_Click()
 {
-    if (const auto a = commandAddress(CommandCheck::Exclusive))
-        calibrate(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")), 22, 8000,
-                  DumpBlank::After, false);
+    runCommand([this] {
+        if (const auto a = commandAddress(CommandCheck::Exclusive))
+            calibrate(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")), 22, 8000,
+                      DumpBlank::After, false);
+    });
 }
 
 void ThreePhasePanel::comzbzj_Click()
 {
-    if (inExchange() || !ratedConfirm(this))
-        return;
-    if (const auto a = commandAddress(CommandCheck::Exclusive))
-        calibrate(ratedCalibrateFrame(*a), addressEcho(CalGroupRated, QStringLiteral(" 1A 31 =>")), m_desc.ratedBytes,
-                  10000, DumpBlank::Before, true);
+    runCommand([this] {
+        if (!ratedConfirm(this))
+            return;
+        if (const auto a = commandAddress(CommandCheck::Exclusive))
+            calibrate(ratedCalibrateFrame(*a), addressEcho(CalGroupRated, QStringLiteral(" 1A 31 =>")),
+                      m_desc.ratedBytes, 10000, DumpBlank::Before, true);
+    });
 }
 
 void ThreePhasePanel::Command7_Click()
 {
     // The initial phase: every phase at the middle code 24, appended to the box.
-    if (const auto a = commandAddress(CommandCheck::Exclusive))
-        calibrate(phaseAdjustFrame(*a, 0x18, 0x18, 0x18), std::nullopt, 6, 500, DumpBlank::After, false);
+    runCommand([this] {
+        if (const auto a = commandAddress(CommandCheck::Exclusive))
+            calibrate(phaseAdjustFrame(*a, 0x18, 0x18, 0x18), std::nullopt, 6, 500, DumpBlank::After, false);
+    });
 }
 
 std::optional<QByteArray> ThreePhasePanel::computedPhaseBytes()
@@ -642,6 +641,11 @@ void ThreePhasePanel::ComPhaseAngle_Click()
 {
     if (m_desc.panel == QLatin1String("DQABY3H"))
         return; // the button has no action on this panel
+    runCommand([this] { phaseAdjust(); });
+}
+
+void ThreePhasePanel::phaseAdjust()
+{
     QByteArray codes;
     if (Check_Phase && Check_Phase->isChecked()) {
         const auto typed = manualPhaseBytes(checkoutsendtxt->text());
@@ -660,9 +664,11 @@ void ThreePhasePanel::ComPhaseAngle_Click()
     const auto a = commandAddress(CommandCheck::Exclusive);
     if (!a)
         return;
-    const Reply reply = exchange(Exchange::notEmpty(
+    Exchange ex = Exchange::notEmpty(
         phaseAdjustFrame(*a, std::uint8_t(codes.at(0)), std::uint8_t(codes.at(1)), std::uint8_t(codes.at(2))), 6,
-        500, 1));
+        500, 1);
+    ex.test = CountTest::AtLeast;
+    const Reply reply = exchange(ex);
     if (closing() || reply.bytes.isEmpty())
         return;
     setDebugText(calibrationDump(reply.bytes, 6, BlankSide::After));

@@ -114,11 +114,8 @@ private:
     bool readMain();
     // A further read of DQAFYT's tick; the reply when it was good.
     std::optional<QStringList> readExtra(int start, int count);
-    bool tickMustStop() const;
     void relayAlarmTick();
-    void resetModule(std::uint8_t address);
-    // Runs `command` with the poll timer stopped, then puts it back as it was.
-    void withPollStopped(const std::function<void()> &command);
+    void phaseAdjust();
     void calibrate(const QByteArray &frame, const std::optional<QString> &echo, int expected, int timeoutMs,
                    DumpBlank side, bool add);
     // The three phase bytes from the power-factor boxes (A + 1, B, C), or
