@@ -162,18 +162,23 @@ void DcMeter4Panel::buildDebugControls()
     entry->addWidget(Check_Phase, 1, 2);
     entry->setColumnStretch(3, 1);
 
-    const QList<std::pair<QPushButton **, const char *>> buttons = {
-        {&comi, "零点调试1"}, {&Comv, "零点调试2"},     {&comzbzj, "额定值校正1"}, {&Command10, "额定值校正2"},
-        {&Comfzjz, "单路校正"}, {&Command7, "置初始相位值"}, {&ComPhaseAngle, "相位调试"}};
-    const QStringList names = {QStringLiteral("comi"),    QStringLiteral("Comv"),     QStringLiteral("comzbzj"),
-                               QStringLiteral("Command10"), QStringLiteral("Comfzjz"), QStringLiteral("Command7"),
-                               QStringLiteral("ComPhaseAngle")};
+    struct Button {
+        QPushButton **member;
+        const char *name;
+        const char *caption;
+    };
+    const Button buttons[] = {
+        {&comi, "comi", "零点调试1"},          {&Comv, "Comv", "零点调试2"},
+        {&comzbzj, "comzbzj", "额定值校正1"},  {&Command10, "Command10", "额定值校正2"},
+        {&Comfzjz, "Comfzjz", "单路校正"},     {&Command7, "Command7", "置初始相位值"},
+        {&ComPhaseAngle, "ComPhaseAngle", "相位调试"}};
     auto *grid = new QGridLayout;
-    for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton *b = namedWidget<QPushButton>(names[i], QString::fromUtf8(buttons[i].second), nullptr);
-        b->setEnabled(false); // the load disables them; nothing enables them
-        *buttons[i].first = b;
-        grid->addWidget(b, i / 2, i % 2);
+    int i = 0;
+    for (const Button &b : buttons) {
+        *b.member = namedWidget<QPushButton>(QString::fromLatin1(b.name), QString::fromUtf8(b.caption), nullptr);
+        (*b.member)->setEnabled(false); // the load disables them; nothing enables them
+        grid->addWidget(*b.member, i / 2, i % 2);
+        ++i;
     }
 
     QVBoxLayout *debug = debugLayout();
