@@ -234,8 +234,8 @@ private slots:
     {
         QFETCH(QString, entry);
         QFETCH(QString, hint);
-        const QString part = QStringLiteral("请在校验值栏内输入准确的校验值！");
-        const QString expected = hint.isEmpty() ? part : part + QLatin1Char('\n') + hint;
+        const QString first = QStringLiteral("请在校验值栏内输入准确的校验值！");
+        const QString expected = hint.isEmpty() ? first : first + QLatin1Char('\n') + hint;
 
         QString refusal;
         QVERIFY(!parseGainEntry(entry, {0x6C, 0x6F, 0x72, 0x75, 0x78, 0x7B}, &refusal));
