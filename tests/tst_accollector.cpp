@@ -382,8 +382,23 @@ void TestAcCollector::calibration_data()
                           << " 1 CE 1A 30 A5 5A =>" + dumpAfter(30) << "30";
     QTest::newRow("Comv longer reply") << AcPanel::DQADE3 << "Comv" << "1" << 33 << preset << false
                                        << " 1 CE 1A 30 A5 5A =>" + dumpAfter(30) << "33";
+    // Fewer than two reply bytes: each button stops with its echo; two are
+    // counted and dumped.
     QTest::newRow("Comv one byte") << AcPanel::DQADE3 << "Comv" << "1" << 1 << preset << false
                                    << " 1 CE 1A 30 A5 5A =>" << "7";
+    QTest::newRow("Comv two bytes") << AcPanel::DQADE3 << "Comv" << "1" << 2 << preset << false
+                                    << " 1 CE 1A 30 A5 5A =>" + dumpAfter(2) << "2";
+    QTest::newRow("comzbzj one byte") << AcPanel::DQADE3 << "comzbzj" << "1" << 1 << rated << true
+                                      << " 101 CE 1A 31 A5 5A =>" << "7";
+    QTest::newRow("comzbzj two bytes") << AcPanel::DQADE3 << "comzbzj" << "1" << 2 << rated << true
+                                       << " 101 CE 1A 31 A5 5A =>" + dumpBefore(1, 2) << "9";
+    QTest::newRow("Comfzjz one byte") << AcPanel::DQADE3 << "Comfzjz" << "24" << 1
+                                      << hexSpaced(rawFrame(QByteArray::fromHex("01CE1A18A55A"))) << false
+                                      << " 1 1A  =>24" << "7";
+    QTest::newRow("DQAFA1 Comv one byte") << AcPanel::DQAFA1 << "Comv" << "1" << 1 << preset << false
+                                          << " 1 CE 1A 30 A5 5A =>" << "7";
+    QTest::newRow("DQAFA1 comzbzj one byte") << AcPanel::DQAFA1 << "comzbzj" << "1" << 1 << rated << true
+                                             << " 101 CE 1A 31 A5 5A =>" << "7";
     QTest::newRow("comzbzj") << AcPanel::DQADE3 << "comzbzj" << "1" << 48 << rated << true
                              << " 101 CE 1A 31 A5 5A =>" + dumpBefore(1, 25) + " 2路=>" + dumpBefore(26, 48) << "55";
     QTest::newRow("comzbzj short") << AcPanel::DQADE3 << "comzbzj" << "1" << 10 << rated << true

@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/windowgate.h"
 #include "support/simfixture.h"
+#include "support/typedboxes.h"
 
 using namespace xw;
 
@@ -106,6 +107,8 @@ private slots:
     void pollPeriod_data();
     void pollPeriod();
     void pollPeriodUntickAndTyping();
+    void pollPeriodHardInputs_data();
+    void pollPeriodHardInputs();
     void pollPeriodWithoutEffect();
     void zeroIntervalNeverPolls();
     void counterSets_data();
@@ -285,6 +288,52 @@ void TestCommons::pollPeriod()
     QCOMPARE(p.Timer1->interval(), interval);
     QCOMPARE(p.Timer1->isRunning(), polling);
     QVERIFY(p.Timer1->isEnabled()); // the click changes only the interval
+}
+
+// The poll period box sends nothing itself: it sets the poll timer's interval.
+// Tried with the hard inputs of the typed-box table: the interval is the
+// box's leading number rounded half to even (a text without one gives 0, and
+// polling stops), and a value outside 0 to 65535 keeps the previous interval.
+// Nothing else changes, nothing is shown and the click itself polls nothing.
+void TestCommons::pollPeriodHardInputs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("interval");
+    const QStringList inputs = test::standardInputs();
+    const QList<int> intervals = {
+        0,   // empty
+        0,   // blanks
+        200, // -5: outside, kept
+        200, // 99999999: outside, kept
+        200, // 1e10: outside, kept
+        200, // 300 nines: outside, kept
+        12,  // 12.5
+        0,   // 0x1A: its leading number is 0
+        1,   // 1A: its leading number is 1
+        0,   // 测试
+        0,   // full-width digits are no number
+        0,   // 300 letters
+    };
+    QCOMPARE(inputs.size(), intervals.size());
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString name = inputs[i].size() > 20 ? inputs[i].left(8) + QStringLiteral("...") : inputs[i];
+        QTest::newRow(qPrintable(QStringLiteral("%1 \"%2\"").arg(i).arg(name))) << inputs[i] << intervals[i];
+    }
+}
+
+void TestCommons::pollPeriodHardInputs()
+{
+    QFETCH(QString, text);
+    QFETCH(int, interval);
+    TestPanel p;
+    p.Text6->setText(text);
+    p.Check1->click();
+    QCOMPARE(p.Timer1->interval(), interval);
+    QCOMPARE(p.Timer1->isRunning(), interval > 0);
+    QVERIFY(p.Timer1->isEnabled());
+    QCOMPARE(p.Text6->text(), text);
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(p.polls, 0); // the click only sets the interval
 }
 
 void TestCommons::pollPeriodUntickAndTyping()

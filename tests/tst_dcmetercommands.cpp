@@ -69,6 +69,10 @@ void TestDcMeterCommands::manualGain_data()
     QTest::newRow("01400000") << "01400000" << f("01 CE 2A 37 01 40 00 00") << "01";
     QTest::newRow("blanks trimmed, lower case") << " 12 3fa0b1 " << QString() << QString();
     QTest::newRow("12 3fa0b1") << " 123fa0b1 " << f("01 CE 2A 37 0C 3F A0 B1") << "12";
+    QTest::newRow("channel 24") << "24400000" << f("01 CE 2A 37 18 40 00 00") << "24";
+    QTest::newRow("channel 25") << "25400000" << QString() << QString();
+    QTest::newRow("channel 00") << "00400000" << QString() << QString();
+    QTest::newRow("channel 99") << "99999999" << QString() << QString();
     QTest::newRow("gain 0") << "01000000" << QString() << QString();
     QTest::newRow("too short") << "014000" << QString() << QString();
     QTest::newRow("too long") << "0140000000" << QString() << QString();

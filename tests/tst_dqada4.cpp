@@ -32,6 +32,8 @@ private slots:
     void cleanup();
 
     void layout();
+    void channelTooltips_data();
+    void channelTooltips();
     void poll();
     void rangeWrite_data();
     void rangeWrite();
@@ -70,6 +72,39 @@ void TestDqada4::layout()
     QCOMPARE(p->findChild<QPushButton *>(QStringLiteral("ComI3"))->text(), QStringLiteral("C1"));
     QCOMPARE(p->findChild<QPushButton *>(QStringLiteral("ComV8"))->text(), QStringLiteral("I1"));
     QVERIFY(!p->FraOrder->isEnabled());
+}
+
+// The channel buttons carry their own captions but the tooltips of the
+// twelve-channel template: ComI1/ComV1 phase A, ComI2/ComV2 phase B, the
+// others phase C.
+void TestDqada4::channelTooltips_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("ComI1") << "ComI1" << "I6" << "A相电流命令";
+    QTest::newRow("ComI2") << "ComI2" << "I7" << "B相电流命令";
+    QTest::newRow("ComI3") << "ComI3" << "C1" << "C相电流命令";
+    QTest::newRow("ComI9") << "ComI9" << "C7" << "C相电流命令";
+    QTest::newRow("ComI12") << "ComI12" << "24" << "C相电流命令";
+    QTest::newRow("ComV1") << "ComV1" << "V1" << "A相电压命令";
+    QTest::newRow("ComV2") << "ComV2" << "V2" << "B相电压命令";
+    QTest::newRow("ComV7") << "ComV7" << "V7" << "C相电压命令";
+    QTest::newRow("ComV8") << "ComV8" << "I1" << "C相电压命令";
+    QTest::newRow("ComV12") << "ComV12" << "I5" << "C相电压命令";
+}
+
+void TestDqada4::channelTooltips()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, tooltip);
+    Dqada4Panel *p = open();
+    auto *b = p->FraOrder->findChild<QPushButton *>(button);
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    QCOMPARE(b->toolTip(), tooltip);
+    QVERIFY(!b->isEnabled() || !p->FraOrder->isEnabled());
 }
 
 void TestDqada4::poll()

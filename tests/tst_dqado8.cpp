@@ -18,6 +18,8 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/gaincalibration.h"
+#include "panels/common/portguard.h"
+#include "panels/common/relaytoggle.h"
 #include "panels/common/panelregistry.h"
 #include "panels/power12/power12panel.h"
 #include "shell/frmcomm.h"
@@ -146,6 +148,54 @@ private slots:
         QCOMPARE(p->Text4->toPlainText(), QString(" 01 06 00 E8 00 0F 49 FA"));
         p->Timer1->fire();
         QCOMPARE(p->Text4->toPlainText(), QString(" 01 06 00 E8 00 0F 49 FA"));
+    }
+
+    // Every relay button of the family only records a request for the next
+    // tick. On a closed port the click is refused at once: the closed-port
+    // text, no request kept, so the tick after the port is opened again sends
+    // nothing but its reads. On an open port the same click is served.
+    void relayClickOnClosedPort_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("relay");
+        QTest::addColumn<QString>("frame"); // sent by the tick after a click on an open port
+        QTest::newRow("DQADO8 relay 1") << "DQADO8" << "Command8" << 1 << "01 06 00 E8 00 0F 49 FA";
+        QTest::newRow("DQADO8 relay 2") << "DQADO8" << "Command11" << 2 << "01 06 00 E9 00 0F 18 3A";
+        QTest::newRow("DQAGI8 relay 1") << "DQAGI8" << "Command8" << 1 << "01 06 00 E8 00 0F 49 FA";
+        QTest::newRow("DQAGI8 relay 2") << "DQAGI8" << "Command11" << 2 << "01 06 00 E9 00 0F 18 3A";
+    }
+    void relayClickOnClosedPort()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(int, relay);
+        QFETCH(QString, frame);
+        Power12Panel *p = test::openPower12(panel);
+        QVERIFY(p && p->relays());
+        auto *b = p->findChild<QPushButton *>(button);
+        QVERIFY(b);
+        const QString caption = b->text();
+
+        Bus::instance().port().setPortOpen(false);
+        b->click();
+        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
+        QVERIFY(!p->relays()->pending(relay));
+        QCOMPARE(b->text(), caption);
+
+        Bus::instance().port().setPortOpen(true);
+        p->Timer1->fire();
+        for (const QString &request : fx->requestsHex())
+            QVERIFY2(request.startsWith("01 03 "), qPrintable(request)); // reads only
+        QCOMPARE(b->text(), caption);
+
+        fx->sim.clearLog();
+        b->click();
+        QVERIFY(p->relays()->pending(relay));
+        QVERIFY(fx->sim.requests().isEmpty()); // nothing at the click
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex().last(), frame);
+        QVERIFY(!p->relays()->pending(relay));
     }
 
     // While the check is ticked its layout fills the first boxes (box 11 is

@@ -318,17 +318,58 @@ private slots:
         QCOMPARE(p->Labfhzj->text(), QString("9"));
     }
 
+    // The collector calibration exchange stops when fewer than two bytes came:
+    // the echo stays and the byte count keeps its value. Two bytes are
+    // counted and dumped. Every calibration button of the template.
+    void oneByteReplyLeavesEcho_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("entry"); // checkoutsendtxt
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<QString>("text4"); // from "old"
+        QTest::addColumn<QString>("count"); // from "9"
+        QTest::newRow("comi 1") << "DQAFI3" << "comi" << "1" << 13000 << 1 << " 1 0A 30 =>" << "9";
+        QTest::newRow("comi 2") << "DQAFI3" << "comi" << "1" << 13000 << 2 << " 1 0A 30 =>01 02 " << "2";
+        QTest::newRow("Comv 1") << "DQAFI3" << "Comv" << "1" << 13000 << 1 << " 1 CE 0A 31 =>" << "9";
+        QTest::newRow("comzbzj 1") << "DQAFI3" << "comzbzj" << "1" << 13000 << 1 << " 1 1A 32 =>" << "9";
+        QTest::newRow("comzbzj 2") << "DQAFI3" << "comzbzj" << "1" << 13000 << 2 << " 1 1A 32 => 01 02" << "11";
+        QTest::newRow("Command10 1") << "DQAFI3" << "Command10" << "1" << 13000 << 1 << " 1 1A 33 =>" << "9";
+        QTest::newRow("Comfzjz 1") << "DQAFI3" << "Comfzjz" << "3" << 13000 << 1 << " 1 1A  =>3" << "9";
+        QTest::newRow("Command7 1") << "DQAFI3" << "Command7" << "1" << 500 << 1 << "old" << "9";
+        QTest::newRow("Command7 2") << "DQAFI3" << "Command7" << "1" << 500 << 2 << "old01 02 " << "2";
+        QTest::newRow("DQADY3 comi 1") << "DQADY3" << "comi" << "1" << 10000 << 1 << " 1 0A 30 =>" << "9";
+        QTest::newRow("DQAMU1 Comv 1") << "DQAMU1" << "Comv" << "1" << 13000 << 1 << " 1 CE 1A 34 =>" << "9";
+        QTest::newRow("DQAMU1 correction 1") << "DQAMU1" << "Comfzjz" << "1" << 13000 << 1
+                                             << " 1 1A  =>第1路返回:" << "9";
+        QTest::newRow("DQAMU1 correction 2") << "DQAMU1" << "Comfzjz" << "1" << 13000 << 2
+                                             << " 1 1A  =>第1路返回: 01 02" << "11";
+    }
     void oneByteReplyLeavesEcho()
     {
-        fx->sim.setCeHandler(1, replyOf(1), true);
-        Bus::instance().setTimeScale(0.02); // the 13 s limit
-        CollectorPanel *p = open();
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(QString, entry);
+        QFETCH(int, limitMs);
+        QFETCH(int, reply);
+        QFETCH(QString, text4);
+        QFETCH(QString, count);
+        fx->sim.setCeHandler(1, replyOf(reply), true);
+        // A short reply waits out the limit: no limit lasts much more than
+        // half a second here.
+        Bus::instance().setTimeScale(std::min(1.0, 600.0 / limitMs));
+        auto *p = qobject_cast<CollectorPanel *>(PanelRegistry::instance().create(panel));
+        QVERIFY(p);
+        p->Timer1->setEnabled(false);
         p->Option1->click();
+        p->checkoutsendtxt->setText(entry);
+        p->Text4->setPlainText("old");
         p->Labfhzj->setText("9");
-        p->comi->click();
+        p->findChild<QPushButton *>(button)->click();
         QCOMPARE(fx->requestsHex().size(), 1);
-        QCOMPARE(p->Text4->toPlainText(), QString(" 1 0A 30 =>"));
-        QCOMPARE(p->Labfhzj->text(), QString("9"));
+        QCOMPARE(p->Text4->toPlainText(), text4);
+        QCOMPARE(p->Labfhzj->text(), count);
     }
 
     void shortReplyDumpedWhole()

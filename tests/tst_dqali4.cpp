@@ -1,6 +1,8 @@
 // DQALI4 against the module simulator: its two-block poll and decoding, the
 // range write with its label, the energy clear, and the port button with the
 // read by hand and the read option following the real port state.
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@ private slots:
     void init();
     void cleanup();
 
+    void layout();
     void pollDecodes();
     void shortReplyKeepsValuesAndRecomputesEnergies();
     void rangeWrite_data();
@@ -51,6 +54,55 @@ void TestDqali4::init()
 void TestDqali4::cleanup()
 {
     bench.finish();
+}
+
+// The frame "读数据与调试" is empty and disabled; the read/settings pair works
+// beside it. The debug frame is disabled as a whole and holds the entry
+// boxes, the manual box and the calibration buttons of the DC power meters,
+// all greyed.
+void TestDqali4::layout()
+{
+    DcMeter4Panel *p = open();
+    QVERIFY(p->Frame1);
+    QCOMPARE(p->Frame1->title(), QStringLiteral("读数据与调试"));
+    QVERIFY(!p->Frame1->isEnabled());
+    QVERIFY(p->Frame1->isVisible());
+    QVERIFY(p->Frame1->findChildren<QWidget *>().isEmpty());
+    for (QWidget *w : {static_cast<QWidget *>(p->Option2), static_cast<QWidget *>(p->Option1),
+                       static_cast<QWidget *>(p->Command11), static_cast<QWidget *>(p->Command12)}) {
+        QVERIFY2(!p->Frame1->isAncestorOf(w), qPrintable(w->objectName()));
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    }
+    QCOMPARE(p->Option2->text(), QStringLiteral("开始读数,停止设置"));
+    QVERIFY(p->Option2->isChecked() && p->Option2->isEnabled() && p->Option1->isEnabled());
+    p->Option1->click();
+    QVERIFY(p->Option1->isChecked() && !p->Option2->isChecked());
+    QVERIFY(!p->Timer1->isEnabled());
+    QVERIFY(p->Command11->isEnabled() && p->Command12->isEnabled());
+    p->Option2->click();
+    QVERIFY(p->Timer1->isEnabled() && !p->Command12->isEnabled());
+
+    QVERIFY(!p->Frame3->isEnabled());
+    QCOMPARE(p->checkoutsendtxt->text(), QStringLiteral("6C"));
+    QCOMPARE(p->Txt_Phase->text(), QStringLiteral("0"));
+    QCOMPARE(p->Check_Phase->text(), QStringLiteral("相位手动"));
+    const QList<QPair<QWidget *, QString>> greyed = {
+        {p->checkoutsendtxt, QString()},   {p->Txt_Phase, QString()},
+        {p->Check_Phase, QString()},       {p->comi, QStringLiteral("零点调试1")},
+        {p->Comv, QStringLiteral("零点调试2")}, {p->comzbzj, QStringLiteral("额定值校正1")},
+        {p->Command10, QStringLiteral("额定值校正2")}, {p->Comfzjz, QStringLiteral("单路校正")},
+        {p->Command7, QStringLiteral("置初始相位值")}, {p->ComPhaseAngle, QStringLiteral("相位调试")},
+        {p->Command2, QStringLiteral("清空显示")}, {p->Command6, QStringLiteral("清除计数")}};
+    for (const auto &[w, caption] : greyed) {
+        QVERIFY2(p->Frame3->isAncestorOf(w), qPrintable(w->objectName()));
+        QVERIFY2(!w->isEnabled() && w->isVisible(), qPrintable(w->objectName()));
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            QCOMPARE(b->text(), caption);
+    }
+    // Clicks on the greyed buttons send nothing.
+    for (QPushButton *b : {p->comi, p->Comv, p->comzbzj, p->Command10, p->Comfzjz, p->Command7, p->ComPhaseAngle})
+        b->click();
+    QVERIFY(bench.fx->sim.requests().isEmpty());
 }
 
 void TestDqali4::pollDecodes()

@@ -22,7 +22,7 @@
 #include "panels/common/panelbase.h"
 #include "panels/common/portguard.h"
 #include "panels/common/textcolour.h"
-#include "panels/power12/dcmeterpanel.h"
+#include "panels/power12/dcpowermeterpanel.h"
 #include "panels/power12/dcpowerdescriptions.h"
 #include "platform/paneltimer.h"
 #include "support/replies.h"
@@ -50,13 +50,15 @@ private slots:
     void debugModeRefusedWhileChecking();
     void commands_data();
     void commands();
+    void shortReplies_data();
+    void shortReplies();
     void refusals_data();
     void refusals();
     void polarityInReadMode();
     void commandOnClosedPort();
 
 private:
-    DcMeterPanel *open(const Power12Description &d) { return bench.open(new DcMeterPanel(d)); }
+    DcPowerMeterPanel *open(const Power12Description &d) { return bench.open(new DcPowerMeterPanel(d)); }
     test::PanelBench bench;
 };
 
@@ -97,7 +99,7 @@ void TestDqalu::decodeValue()
     QFETCH(int, word);
     QFETCH(QString, text);
     bench.fx->sim.setRegister(1, reg, std::uint16_t(word));
-    DcMeterPanel *p = open(high ? dqalu3h() : dqalu4());
+    DcPowerMeterPanel *p = open(high ? dqalu3h() : dqalu4());
     p->Timer1->fire();
     QCOMPARE(p->Text3[reg]->text(), text);
 }
@@ -114,7 +116,7 @@ void TestDqalu::pollDqalu4()
     regs[42] = 0x8000;
     regs[43] = 0x0E10;
     bench.fx->sim.setRegisters(1, 0, regs);
-    DcMeterPanel *p = open(dqalu4());
+    DcPowerMeterPanel *p = open(dqalu4());
     QCOMPARE(p->windowTitle(), QStringLiteral("XW-QALU4/QALU1/QALU2 8路单相直流功率产品测试－Tarvex"));
     setTextColour(p->Text3[0], Qt::red);
     p->Timer1->fire();
@@ -139,7 +141,7 @@ void TestDqalu::pollFailuresKeepValues()
     regs[0] = 0x2710;
     regs[25] = 0x0E10;
     bench.fx->sim.setRegisters(1, 0, regs);
-    DcMeterPanel *p = open(dqalu4());
+    DcPowerMeterPanel *p = open(dqalu4());
     p->Timer1->fire();
     bench.fx->sim.setRegister(1, 0, 0x0001);
     bench.fx->sim.setRegister(1, 25, 0x0001);
@@ -162,7 +164,7 @@ void TestDqalu::autoCheckInPoll()
     QList<std::uint16_t> regs(56, 10000);
     regs[1] = 9000; // box 2 out, unmarked
     bench.fx->sim.setRegisters(1, 0, regs);
-    DcMeterPanel *p = open(dqalu4());
+    DcPowerMeterPanel *p = open(dqalu4());
     QVERIFY(!p->Fravolt->isEnabled());
     p->CheAutodata->click();
     QVERIFY(p->Fravolt->isEnabled());
@@ -182,7 +184,7 @@ void TestDqalu::autoCheckInPoll()
 
 void TestDqalu::readOnlyDqalu4()
 {
-    DcMeterPanel *p = open(dqalu4());
+    DcPowerMeterPanel *p = open(dqalu4());
     QVERIFY(p->Option2->isChecked());
     QVERIFY(!p->Option1->isEnabled() && !p->Option2->isEnabled());
     QVERIFY(p->Command5->isHidden() && p->Text7->isHidden());
@@ -201,7 +203,7 @@ void TestDqalu::readOnlyDqalu4()
 
 void TestDqalu::debugModeRefusedWhileChecking()
 {
-    DcMeterPanel *p = open(dqalu3h());
+    DcPowerMeterPanel *p = open(dqalu3h());
     QCOMPARE(p->ComVolt->count(), 0);
     p->CheAutodata->click();
     p->Option1->click();
@@ -265,7 +267,7 @@ void TestDqalu::commands()
     QFETCH(QString, text4);
     QFETCH(QString, count);
 
-    DcMeterPanel *p = open(dqalu3h());
+    DcPowerMeterPanel *p = open(dqalu3h());
     p->Option1->click();
     bench.fx->sim.setCeHandler(1, test::replyOf(reply), true);
     p->checkoutsendtxt->setText(entry);
@@ -279,6 +281,73 @@ void TestDqalu::commands()
     QCOMPARE(p->Labfhzj->text(), count);
     if (button == "Comfzjz" && manual)
         QCOMPARE(p->checkoutsendtxt->text(), QStringLiteral("01"));
+}
+
+// Replies of one byte and no reply at all. The zero, group rated, initial
+// phase, phase and polarity commands stop only when nothing came: one byte is
+// counted and dumped. The single-channel and manual gain commands have no
+// minimum: they show whatever came, nothing included.
+void TestDqalu::shortReplies_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("entry");  // checkoutsendtxt
+    QTest::addColumn<bool>("manual");    // Check_Phase
+    QTest::addColumn<int>("reply");      // bytes of the answer; 0: the module is silent
+    QTest::addColumn<QString>("text4");  // from "old"
+    QTest::addColumn<QString>("count");  // Labfhzj, from "3"
+
+    QTest::newRow("zero 1, one byte") << "comi" << "6C" << false << 1 << " 1 0A 30 =>01 " << "1";
+    QTest::newRow("zero 1, none") << "comi" << "6C" << false << 0 << " 1 0A 30 =>" << "3";
+    QTest::newRow("zero 2, one byte") << "Comv" << "6C" << false << 1 << " 1 CE 0A 31 =>01 " << "1";
+    QTest::newRow("zero 2, none") << "Comv" << "6C" << false << 0 << " 1 CE 0A 31 =>" << "3";
+    QTest::newRow("rated 1, one byte") << "comzbzj" << "6C" << false << 1 << " 1 1A 32 => 01" << "4";
+    QTest::newRow("rated 1, none") << "comzbzj" << "6C" << false << 0 << " 1 1A 32 =>" << "3";
+    QTest::newRow("rated 2, one byte") << "Command10" << "6C" << false << 1 << " 1 1A 33 => 01" << "4";
+    QTest::newRow("rated 2, none") << "Command10" << "6C" << false << 0 << " 1 1A 33 =>" << "3";
+    QTest::newRow("initial phase, one byte") << "Command7" << "6C" << false << 1 << "old01 " << "1";
+    QTest::newRow("initial phase, none") << "Command7" << "6C" << false << 0 << "old" << "3";
+    QTest::newRow("phase, one byte") << "ComPhaseAngle" << "3" << true << 1 << "01 " << "1";
+    QTest::newRow("phase, none") << "ComPhaseAngle" << "3" << true << 0 << "" << "3";
+    QTest::newRow("single channel, one byte") << "Comfzjz" << "6" << false << 1 << " 01" << "1";
+    QTest::newRow("single channel, none") << "Comfzjz" << "6" << false << 0 << "" << "0";
+    QTest::newRow("manual gain, one byte") << "Comfzjz" << "01400000" << true << 1 << " 01" << "1";
+    QTest::newRow("manual gain, none") << "Comfzjz" << "01400000" << true << 0 << "" << "0";
+    QTest::newRow("polarity, one byte") << "Command5" << "6C" << false << 1 << "old01 " << "1";
+    QTest::newRow("polarity, none") << "Command5" << "6C" << false << 0 << "old" << "3";
+}
+
+void TestDqalu::shortReplies()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, entry);
+    QFETCH(bool, manual);
+    QFETCH(int, reply);
+    QFETCH(QString, text4);
+    QFETCH(QString, count);
+
+    DcPowerMeterPanel *p = open(dqalu3h());
+    p->Option1->click();
+    if (reply > 0) {
+        bench.fx->sim.setCeHandler(1, test::replyOf(reply), true);
+        bench.fx->sim.pushFault(Fault::shortReply(reply)); // the polarity write's echo, cut short
+    } else {
+        bench.fx->sim.pushFault(Fault::silence());
+    }
+    // Each command waits out its limit (13 s, 5 s or 0.5 s): the bus's clock
+    // runs faster, so no limit lasts much more than half a second here.
+    const int limitMs = button == "Comfzjz" ? 5000 : (button == "Command7" || button == "ComPhaseAngle"
+                                                       || button == "Command5") ? 500 : 13000;
+    Bus::instance().setTimeScale(std::min(1.0, 600.0 / limitMs));
+    p->checkoutsendtxt->setText(entry);
+    p->Check_Phase->setChecked(manual);
+    p->setDebugText(QStringLiteral("old"));
+    p->setByteCount(3);
+    p->findChild<QPushButton *>(button)->click();
+    Bus::instance().setTimeScale(1.0);
+
+    QCOMPARE(bench.fx->sim.requests().size(), 1);
+    QCOMPARE(p->debugText(), text4);
+    QCOMPARE(p->Labfhzj->text(), count);
 }
 
 // Typed values that cannot be sent: a message, nothing on the wire.
@@ -310,7 +379,7 @@ void TestDqalu::refusals()
     QFETCH(QString, phase);
     QFETCH(bool, manual);
     QFETCH(QString, message);
-    DcMeterPanel *p = open(dqalu3h());
+    DcPowerMeterPanel *p = open(dqalu3h());
     p->Option1->click();
     p->checkoutsendtxt->setText(entry);
     p->Txt_Phase->setText(phase);
@@ -325,7 +394,7 @@ void TestDqalu::refusals()
 // the poll goes on.
 void TestDqalu::polarityInReadMode()
 {
-    DcMeterPanel *p = open(dqalu3h());
+    DcPowerMeterPanel *p = open(dqalu3h());
     p->setDebugText(QStringLiteral(">"));
     p->Command5->click();
     QCOMPARE(bench.fx->requestsHex(), QStringList{frameText("01 06 00 4E 00 01")});
@@ -344,7 +413,7 @@ void TestDqalu::polarityInReadMode()
 
 void TestDqalu::commandOnClosedPort()
 {
-    DcMeterPanel *p = open(dqalu3h());
+    DcPowerMeterPanel *p = open(dqalu3h());
     p->Option1->click();
     Bus::instance().port().setPortOpen(false);
     p->comi->click();

@@ -12,6 +12,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/gaincalibration.h"
 #include "panels/common/portguard.h"
 #include "panels/common/modulereset.h"
 #include "panels/common/panelbase.h"
@@ -210,6 +211,48 @@ private slots:
         QCOMPARE(panel.Text4->toPlainText(), kPortClosedText);
         QVERIFY(Bus::instance().port().portOpen()); // opened again afterwards
         QVERIFY(panel.Timer1->isEnabled());
+    }
+
+    // "单路校正" refuses an entry it cannot send with the box "请在校验值栏内
+    // 输入准确的校验值！" (title "错误提示", critical icon): a wrong length alone,
+    // a code that is not the panel's, a manual entry that is not hexadecimal
+    // and a zero gain each with one more line that says what is wrong.
+    void gainEntryRefusals_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("hint"); // the second line, empty: none
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("three characters") << "6C4" << "";
+        QTest::newRow("four characters") << "6C40" << "";
+        QTest::newRow("seven characters") << "6C40000" << "";
+        QTest::newRow("not a code") << "6D" << "通道代码应为6C、6F、72、75、78或7B！";
+        QTest::newRow("typed gain, not a code") << "7A4123" << "通道代码应为6C、6F、72、75、78或7B！";
+        QTest::newRow("not hexadecimal") << "6C3G80" << "手动校正值应为通道代码加4位十六进制数（例如6C4000）！";
+        QTest::newRow("zero gain") << "6C0000" << "校正值不能为0000！";
+    }
+    void gainEntryRefusals()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, hint);
+        const QString first = QStringLiteral("请在校验值栏内输入准确的校验值！");
+        const QString expected = hint.isEmpty() ? first : first + QLatin1Char('\n') + hint;
+
+        QString refusal;
+        QVERIFY(!parseGainEntry(entry, {0x6C, 0x6F, 0x72, 0x75, 0x78, 0x7B}, &refusal));
+        QCOMPARE(refusal, expected);
+
+        BarePanel panel;
+        GainCalibrationKit kit(&panel, GainKitConfig{}, [](int) { return QStringLiteral("250"); },
+                               [](bool) { return QStringLiteral("250"); });
+        panel.Option1->click();
+        kit.checkoutsendtxt->setText(entry);
+        kit.Comfzjz_Click();
+        QVERIFY(fx->sim.requests().isEmpty());
+        QCOMPARE(fx->dialogs->shown.size(), 1);
+        QCOMPARE(fx->dialogs->shown.last().text, expected);
+        QCOMPARE(fx->dialogs->shown.last().title, QStringLiteral("错误提示"));
+        QCOMPARE(fx->dialogs->shown.last().icon, Dialogs::Icon::Critical);
+        QCOMPARE(kit.checkoutsendtxt->text(), entry);
     }
 };
 

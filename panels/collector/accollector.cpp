@@ -361,6 +361,7 @@ void AcCollector::presetInitialValues()
     cal.dumpLength = 30;
     cal.side = BlankSide::After;
     cal.count = CountRule::Set;
+    cal.minBytes = 2; // fewer than two bytes: the handler stops with its echo
     runCalibration(*this, cal);
 }
 
@@ -380,8 +381,9 @@ void AcCollector::ratedCalibrate()
     cal.dumpLength = 0; // the dump with its group markers is appended below
     cal.side = BlankSide::Before;
     cal.count = CountRule::Add;
+    cal.minBytes = 2; // fewer than two bytes: the handler stops with its echo
     const Reply reply = runCalibration(*this, cal);
-    if (!self || closing() || reply.bytes.size() < 2)
+    if (!self || closing() || reply.bytes.size() < cal.minBytes)
         return;
     aa = acRatedDump(reply.bytes, m_config.ratedExpected, m_config.ratedMarkers);
     appendDebug(aa);
@@ -405,6 +407,7 @@ void AcCollector::channelCalibrate()
     cal.dumpLength = 4;
     cal.side = BlankSide::Before;
     cal.count = CountRule::Add;
+    cal.minBytes = 2; // fewer than two bytes: the handler stops with its echo
     runCalibration(*this, cal);
 }
 

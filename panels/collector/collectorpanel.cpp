@@ -348,6 +348,7 @@ void CollectorPanel::send(const QByteArray &frame, const std::optional<QString> 
     command.dumpLength = shape.dump;
     command.side = side;
     command.count = add ? CountRule::Add : CountRule::Set;
+    command.minBytes = 2; // the collector exchange stops when fewer than two bytes came
     strQ = frame;
     const Reply reply = runCalibration(*this, command);
     if (!closing())

@@ -41,7 +41,10 @@ std::optional<ManualGain> parseManualGain(const QString &text)
             return std::nullopt;
     ManualGain g;
     g.channelText = t.left(2);
-    g.channel = std::uint8_t(t.left(2).toInt());
+    const int channel = t.left(2).toInt();
+    if (channel < 1 || channel > kManualGainMaxChannel)
+        return std::nullopt;
+    g.channel = std::uint8_t(channel);
     bool any = false;
     for (int i = 0; i < 3; ++i) {
         bool ok = false;

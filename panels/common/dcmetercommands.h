@@ -39,12 +39,14 @@ struct ManualGain {
 };
 
 // The entry text, blanks trimmed, must be exactly two decimal channel digits
-// followed by six hexadecimal gain digits, the gain not 0 ("01400000").
+// (01 to 24, the channels the channel buttons type) followed by six
+// hexadecimal gain digits, the gain not 0 ("01400000").
+inline constexpr int kManualGainMaxChannel = 24;
 std::optional<ManualGain> parseManualGain(const QString &text);
 // Checks the entry; a refused text shows kManualGainRefusal (title "提示").
 std::optional<ManualGain> checkedManualGain(const QString &text, QWidget *parent = nullptr);
 inline const QString kManualGainRefusal =
-    QStringLiteral("请在调试命令发送框中输入2位十进制路号和6位十六进制增益（增益不能为0），如01400000，命令未发送！");
+    QStringLiteral("请在调试命令发送框中输入2位十进制路号（01到24）和6位十六进制增益（增益不能为0），如01400000，命令未发送！");
 
 // address, 0xCE, 0x2A, 0x37, channel, three gain bytes, CRC (10 bytes).
 QByteArray manualGainWriteFrame(std::uint8_t address, const ManualGain &gain);

@@ -51,7 +51,7 @@ QString gainEntryCodeText(const QList<std::uint8_t> &codes)
     QString list = names.join(QStringLiteral("、"));
     if (names.size() > 1)
         list = names.mid(0, names.size() - 1).join(QStringLiteral("、")) + QStringLiteral("或") + names.last();
-    return QStringLiteral("通道代码应为%1！").arg(list);
+    return kGainEntryLengthText + QStringLiteral("\n通道代码应为%1！").arg(list);
 }
 
 std::optional<GainEntry> parseGainEntry(const QString &text, const QList<std::uint8_t> &codes, QString *refusal)

@@ -54,13 +54,16 @@ struct GainEntry {
     int button = -1;               // index into channelCodeButtons() (Measured)
 };
 
-// Refusal texts (title "错误提示", critical icon).
+// Refusal texts (title "错误提示", critical icon). Every refused entry shows
+// "请在校验值栏内输入准确的校验值！"; all but the wrong length add a line that
+// says what the entry must hold.
 inline const QString kGainEntryLengthText = QStringLiteral("请在校验值栏内输入准确的校验值！");
 inline const QString kGainEntryTitle = QStringLiteral("错误提示");
-QString gainEntryCodeText(const QList<std::uint8_t> &codes); // "通道代码应为6C、6F、72、75、78或7B！"
+// "请在校验值栏内输入准确的校验值！\n通道代码应为6C、6F、72、75、78或7B！"
+QString gainEntryCodeText(const QList<std::uint8_t> &codes);
 inline const QString kGainEntryDigitsText =
-    QStringLiteral("手动校正值应为通道代码加4位十六进制数（例如6C4000）！");
-inline const QString kGainZeroText = QStringLiteral("校正值不能为0000！");
+    kGainEntryLengthText + QStringLiteral("\n手动校正值应为通道代码加4位十六进制数（例如6C4000）！");
+inline const QString kGainZeroText = kGainEntryLengthText + QStringLiteral("\n校正值不能为0000！");
 inline const QString kCom40Text = QStringLiteral("文本框中字符有错或已经输入“4000”！");
 inline const QString kCom40Title = QStringLiteral("输入提示！");
 inline const QString kPhaseNotice = QStringLiteral(

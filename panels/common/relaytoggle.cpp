@@ -25,11 +25,12 @@ RelayToggle::RelayToggle(PanelBase &panel, QPushButton *relay1, QPushButton *rel
 {
     m_buttons[0] = relay1;
     m_buttons[1] = relay2;
+    m_requests.setPanel(&panel);
     for (int relay = 1; relay <= 2; ++relay) {
         m_ids[relay - 1] = m_requests.add(QStringLiteral("relay%1").arg(relay), [this, relay] { toggle(relay); });
         if (QPushButton *b = button(relay)) {
             b->setText(relayCaption(relay, true));
-            QObject::connect(b, &QPushButton::clicked, &panel, [this, relay] { request(relay); });
+            QObject::connect(b, &QPushButton::clicked, &panel, [this, relay] { requestAtClick(relay); });
         }
     }
 }
@@ -43,6 +44,11 @@ void RelayToggle::request(int relay)
 {
     if (relay == 1 || relay == 2)
         m_requests.request(m_ids[relay - 1]);
+}
+
+bool RelayToggle::requestAtClick(int relay)
+{
+    return (relay == 1 || relay == 2) && m_requests.requestAtClick(m_ids[relay - 1]);
 }
 
 bool RelayToggle::pending(int relay) const

@@ -2,7 +2,8 @@
 // RelayToggle: switching relay 1 or relay 2 of a power module, function 6 on
 // register 0x00E8 (relay 1) or 0x00E9 (relay 2), 0x000F to close and 0 to
 // open. The buttons "继电器1合" / "继电器2合" only record a request
-// (DeferredCommands); the panel's poll tick serves it after its reads: relay 1
+// (DeferredCommands; a click on a closed port is refused at once and records
+// nothing); the panel's poll tick serves it after its reads: relay 1
 // when requested, else relay 2, one relay per tick, and both requests are
 // cleared (a relay-2 click in the same poll period as a relay-1 click is
 // dropped, and the caption shows which relay was switched).
@@ -42,6 +43,9 @@ public:
     RelayToggle(PanelBase &panel, QPushButton *relay1, QPushButton *relay2);
 
     void request(int relay);
+    // The button's click: on a closed port it is refused at once (Text4 shows
+    // the closed-port text) and nothing is recorded. False then.
+    bool requestAtClick(int relay);
     bool pending(int relay) const;
     // The poll tick's service: toggles one relay when one is requested.
     // Returns true when a command was sent (or refused by a closed port).

@@ -67,6 +67,7 @@ Power12Description makeDqada4()
                   {QStringLiteral("ComPhaseAngle"), QStringLiteral("单路相位调试")}};
     d.channelLayout = std::nullopt;
     d.inertChannels = dqada4Channels();
+    d.channelTooltips = true; // the template's tooltips, whatever the captions say
     return d;
 }
 

@@ -110,21 +110,32 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     left->addWidget(channelSelector->frame());
     left->addStretch(1);
 
-    // Settings mode: the port button and the read by hand.
+    // Settings mode: the port button and the read by hand, beside the
+    // read/settings pair. They stand outside the frame "读数据与调试", which
+    // this panel shows empty and disabled.
     Command11 = namedWidget<QPushButton>(QStringLiteral("Command11"), kPortCloseCaption, nullptr);
     Command12 = namedWidget<QPushButton>(QStringLiteral("Command12"), QStringLiteral("手动读数"), nullptr);
-    if (auto *box = switchGroup()->layout()) {
-        box->addWidget(Command11);
-        box->addWidget(Command12);
-    }
+    FraMode = new QWidget;
+    FraMode->setObjectName(QStringLiteral("FraMode"));
+    auto *modes = new QVBoxLayout(FraMode);
+    modes->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : {static_cast<QWidget *>(Option2), static_cast<QWidget *>(Option1),
+                       static_cast<QWidget *>(Command11), static_cast<QWidget *>(Command12)})
+        modes->addWidget(w);
+    Frame1->setEnabled(false);
     portToggle = new PortToggle(Command11, PortToggleVariant::ReadLock, this);
     connect(Command11, &QPushButton::clicked, this, &DcMeter4Panel::followPort);
     connect(&Bus::instance(), &Bus::portLost, this, &DcMeter4Panel::followPort);
     connect(Command12, &QPushButton::clicked, this, &DcMeter4Panel::Command12_Click);
 
-    // The debug box is disabled as a whole: no calibration command here.
-    debugLayout()->insertWidget(0, checkoutsendtxt);
-    main->addWidget(commonsColumn());
+    // The debug box is disabled as a whole, with the entry boxes and the
+    // calibration buttons of the DC power meters' layout: no calibration
+    // command here.
+    buildDebugControls();
+    QWidget *commons = commonsColumn();
+    if (auto *column = qobject_cast<QVBoxLayout *>(commons->layout()))
+        column->insertWidget(column->indexOf(Frame1) + 1, FraMode);
+    main->addWidget(commons);
     Frame3->setEnabled(false);
 
     formLoad();
@@ -135,6 +146,44 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
 
     adjustSize();
     centreOnPrimaryScreen(this);
+}
+
+void DcMeter4Panel::buildDebugControls()
+{
+    Txt_Phase = namedWidget<QLineEdit>(QStringLiteral("Txt_Phase"), QStringLiteral("0"), nullptr);
+    Check_Phase = namedWidget<QCheckBox>(QStringLiteral("Check_Phase"), QStringLiteral("相位手动"), nullptr);
+    for (QLineEdit *e : {checkoutsendtxt, Txt_Phase})
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+    auto *entry = new QGridLayout;
+    entry->addWidget(plainLabel(QStringLiteral("调试命令发送框:")), 0, 0);
+    entry->addWidget(checkoutsendtxt, 0, 1);
+    entry->addWidget(plainLabel(QStringLiteral("置初始相位值")), 1, 0);
+    entry->addWidget(Txt_Phase, 1, 1);
+    entry->addWidget(Check_Phase, 1, 2);
+    entry->setColumnStretch(3, 1);
+
+    struct Button {
+        QPushButton **member;
+        const char *name;
+        const char *caption;
+    };
+    const Button buttons[] = {
+        {&comi, "comi", "零点调试1"},          {&Comv, "Comv", "零点调试2"},
+        {&comzbzj, "comzbzj", "额定值校正1"},  {&Command10, "Command10", "额定值校正2"},
+        {&Comfzjz, "Comfzjz", "单路校正"},     {&Command7, "Command7", "置初始相位值"},
+        {&ComPhaseAngle, "ComPhaseAngle", "相位调试"}};
+    auto *grid = new QGridLayout;
+    int i = 0;
+    for (const Button &b : buttons) {
+        *b.member = namedWidget<QPushButton>(QString::fromLatin1(b.name), QString::fromUtf8(b.caption), nullptr);
+        (*b.member)->setEnabled(false); // the load disables them; nothing enables them
+        grid->addWidget(*b.member, i / 2, i % 2);
+        ++i;
+    }
+
+    QVBoxLayout *debug = debugLayout();
+    debug->insertLayout(0, entry);
+    debug->insertLayout(1, grid);
 }
 
 double DcMeter4Panel::voltageRange() const

@@ -9,6 +9,7 @@
 
 #include "panels/common/panelbase.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +34,14 @@ public:
     QLabel *Label4 = nullptr;          // result of the range write
     QPushButton *Command4 = nullptr;   // "电量清零"
     QPushButton *Command5 = nullptr;   // "4路电压型号写入", always disabled
-    QLineEdit *checkoutsendtxt = nullptr;
+    QWidget *FraMode = nullptr;        // the read/settings pair with the port and read-by-hand buttons
+    // The debug frame Frame3 is disabled as a whole: its entry boxes, check
+    // box and calibration buttons are shown greyed and send nothing.
+    QLineEdit *checkoutsendtxt = nullptr; // "6C"
+    QLineEdit *Txt_Phase = nullptr;       // "0"
+    QCheckBox *Check_Phase = nullptr;     // "相位手动"
+    QPushButton *comi = nullptr, *Comv = nullptr, *comzbzj = nullptr, *Command10 = nullptr,
+                *Comfzjz = nullptr, *Command7 = nullptr, *ComPhaseAngle = nullptr;
     ChannelSelector *channelSelector = nullptr;
     PortToggle *portToggle = nullptr;
 
@@ -53,6 +61,7 @@ protected:
     void setModeControls(bool debug) override;
 
 private:
+    void buildDebugControls();
     void followPort();
     void rangeWrite();
     bool readBlock(int start, int count, int timeoutMs, QStringList *store);

@@ -1,5 +1,7 @@
 #include "support/typedboxes.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -21,14 +23,81 @@ std::function<void(PanelBase &)> debugClick(const QString &button)
     };
 }
 
+// A click on a button that works in read mode.
+std::function<void(PanelBase &)> click(const QString &button)
+{
+    return [button](PanelBase &p) {
+        if (auto *b = p.findChild<QPushButton *>(button))
+            b->click();
+    };
+}
+
+// Debug mode with the manual box ticked (or not) and another box filled.
+std::function<void(PanelBase &)> debugWith(bool manual, const QString &box = {}, const QString &text = {})
+{
+    return [manual, box, text](PanelBase &p) {
+        if (p.Option1 && !p.Option1->isChecked())
+            p.Option1->click();
+        if (auto *c = p.findChild<QCheckBox *>(QStringLiteral("Check_Phase")))
+            c->setChecked(manual);
+        if (!box.isEmpty())
+            if (auto *e = p.findChild<QLineEdit *>(box))
+                e->setText(text);
+    };
+}
+
+QList<QPair<QString, QStringList>> accepts(const QString &input, const char *frame)
+{
+    return {{input, {frameText(frame)}}};
+}
+
+const QString kHalf = QStringLiteral("12.5"); // the one standard input inside these limits, rounded to 12
+
 } // namespace
 
+// The module is selected with the ranges 250 V and 5 A; the calibration
+// trailer is 12 34. The only standard input inside the limits of these boxes
+// is "12.5", which every box rounds half to even to 12.
 QList<TypedBox> collectorBoxes()
 {
+    const QString entry = QStringLiteral("checkoutsendtxt");
+    const QString phase = QStringLiteral("Txt_Phase");
     return {
-        {QStringLiteral("DQAFI3"), QStringLiteral("QAFI31"), QStringLiteral("checkoutsendtxt"),
-         QStringLiteral("0到24"), debugClick(QStringLiteral("Comfzjz")),
-         {{QStringLiteral("12.5"), {frameText("01 CE 1A 0C 12 34")}}}},
+        // The 24-channel template: the single-channel calibration takes the
+        // channels 0 to 24, the initial phase value one byte.
+        {QStringLiteral("DQAFI3"), QStringLiteral("QAFI31"), entry, QStringLiteral("0到24"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 12 34")},
+        {QStringLiteral("DQAFI3"), QStringLiteral("QAFI31"), phase, QStringLiteral("0到255"),
+         debugClick(QStringLiteral("Command7")), accepts(kHalf, "01 CE 1A 37 0C 34")},
+        {QStringLiteral("DQADY3"), QStringLiteral("QADY31"), entry, QStringLiteral("0到24"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 12 34")},
+        {QStringLiteral("DQADY3"), QStringLiteral("QADY31"), phase, QStringLiteral("0到255"),
+         debugClick(QStringLiteral("Command7")), accepts(kHalf, "01 CE 1A 37 0C 34")},
+        // DQAMU1's correction. Automatic: channels 1 to 24, the correction
+        // from the range (250) and the reading (an empty box, 0). Manual:
+        // codes 0 to 48 with the typed correction (Txt_Phase "20"), and the
+        // correction itself 0 to 65535.
+        {QStringLiteral("DQAMU1"), QStringLiteral("QAMU11"), entry, QStringLiteral("1到24"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 00 FA"), debugWith(false)},
+        {QStringLiteral("DQAMU1"), QStringLiteral("QAMU11"), entry, QStringLiteral("0到48"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 00 14"), debugWith(true)},
+        {QStringLiteral("DQAMU1"), QStringLiteral("QAMU11"), phase, QStringLiteral("0到65535"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 01 00 0C"),
+         debugWith(true, entry, QStringLiteral("1"))},
+        // DQAMO3's range write (read mode; the other box keeps the module's
+        // range). Its refusals read "请输入0到65535之间的数值!" or
+        // "数据超范围，应小于65536!": both name the limit 6553x.
+        {QStringLiteral("DQAMO3"), QStringLiteral("QAMO3A"), QStringLiteral("Text1_0"), QStringLiteral("6553"),
+         click(QStringLiteral("Command5")), accepts(kHalf, "01 10 00 53 00 02 04 00 0C 00 05")},
+        {QStringLiteral("DQAMO3"), QStringLiteral("QAMO3A"), QStringLiteral("Text1_1"), QStringLiteral("6553"),
+         click(QStringLiteral("Command5")), accepts(kHalf, "01 10 00 53 00 02 04 00 FA 00 0C")},
+        // The AC collectors' single-channel calibration: channels 0 to 24.
+        {QStringLiteral("DQADE3"), QStringLiteral("QADE11"), entry, QStringLiteral("0到24"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 12 34")},
+        {QStringLiteral("DQAFA3"), QStringLiteral("QAFA11"), entry, QStringLiteral("0到24"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 12 34")},
+        {QStringLiteral("DQAFA1"), QStringLiteral("QAFA2A"), entry, QStringLiteral("0到24"),
+         debugClick(QStringLiteral("Comfzjz")), accepts(kHalf, "01 CE 1A 0C 12 34")},
     };
 }
 

@@ -1,4 +1,4 @@
-#include "panels/power12/dcmeterpanel.h"
+#include "panels/power12/dcpowermeterpanel.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -15,7 +15,15 @@
 
 namespace xw::power12 {
 
-DcMeterPanel::DcMeterPanel(const Power12Description &description, QWidget *parent)
+namespace {
+
+// The zero, group rated and initial-phase commands of these meters stop only
+// when no byte at all came: a reply of one byte is counted and dumped.
+constexpr int kStopsOnNoByte = 1;
+
+} // namespace
+
+DcPowerMeterPanel::DcPowerMeterPanel(const Power12Description &description, QWidget *parent)
     : Power12Panel(description, Load::Later, parent)
 {
     // The polarity switch and its value box; the read-only meter hides both.
@@ -24,23 +32,23 @@ DcMeterPanel::DcMeterPanel(const Power12Description &description, QWidget *paren
     Text7->setMaximumWidth(Text7->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     commandRow()->insertWidget(1, Command5);
     commandRow()->insertWidget(2, Text7);
-    connect(Command5, &QPushButton::clicked, this, &DcMeterPanel::Polarity_Click);
+    connect(Command5, &QPushButton::clicked, this, &DcPowerMeterPanel::Polarity_Click);
     if (description.debugEnables.isEmpty()) {
         Command5->hide();
         Text7->hide();
     }
 
-    connect(comi, &QPushButton::clicked, this, &DcMeterPanel::comi_Click);
-    connect(Comv, &QPushButton::clicked, this, &DcMeterPanel::Comv_Click);
-    connect(comzbzj, &QPushButton::clicked, this, &DcMeterPanel::comzbzj_Click);
-    connect(Command10, &QPushButton::clicked, this, &DcMeterPanel::Command10_Click);
-    connect(Command7, &QPushButton::clicked, this, &DcMeterPanel::Command7_Click);
-    connect(ComPhaseAngle, &QPushButton::clicked, this, &DcMeterPanel::ComPhaseAngle_Click);
-    connect(Comfzjz, &QPushButton::clicked, this, &DcMeterPanel::Comfzjz_Click);
+    connect(comi, &QPushButton::clicked, this, &DcPowerMeterPanel::comi_Click);
+    connect(Comv, &QPushButton::clicked, this, &DcPowerMeterPanel::Comv_Click);
+    connect(comzbzj, &QPushButton::clicked, this, &DcPowerMeterPanel::comzbzj_Click);
+    connect(Command10, &QPushButton::clicked, this, &DcPowerMeterPanel::Command10_Click);
+    connect(Command7, &QPushButton::clicked, this, &DcPowerMeterPanel::Command7_Click);
+    connect(ComPhaseAngle, &QPushButton::clicked, this, &DcPowerMeterPanel::ComPhaseAngle_Click);
+    connect(Comfzjz, &QPushButton::clicked, this, &DcPowerMeterPanel::Comfzjz_Click);
     finishLoad();
 }
 
-void DcMeterPanel::calibrate(const std::function<CalibrationCommand(std::uint8_t)> &build, bool rated)
+void DcPowerMeterPanel::calibrate(const std::function<CalibrationCommand(std::uint8_t)> &build, bool rated)
 {
     runCommand([this, build, rated] {
         std::uint8_t address = 0;
@@ -50,39 +58,39 @@ void DcMeterPanel::calibrate(const std::function<CalibrationCommand(std::uint8_t
     });
 }
 
-void DcMeterPanel::comi_Click()
+void DcPowerMeterPanel::comi_Click()
 {
     calibrate([](std::uint8_t a) {
         return CalibrationCommand{zeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" 0A 30 =>")), 26, 13000,
-                                  26, BlankSide::After, CountRule::Set};
+                                  26, BlankSide::After, CountRule::Set, kStopsOnNoByte};
     });
 }
 
-void DcMeterPanel::Comv_Click()
+void DcPowerMeterPanel::Comv_Click()
 {
     calibrate([](std::uint8_t a) {
         return CalibrationCommand{voltageZeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" CE 0A 31 =>")), 26,
-                                  13000, 26, BlankSide::After, CountRule::Set};
+                                  13000, 26, BlankSide::After, CountRule::Set, kStopsOnNoByte};
     });
 }
 
-void DcMeterPanel::comzbzj_Click()
+void DcPowerMeterPanel::comzbzj_Click()
 {
     calibrate([](std::uint8_t a) {
         return CalibrationCommand{groupRatedCalibrateFrame(a, 1), addressEcho(a, QStringLiteral(" 1A 32 =>")), 26,
-                                  13000, 26, BlankSide::Before, CountRule::Add};
+                                  13000, 26, BlankSide::Before, CountRule::Add, kStopsOnNoByte};
     }, true);
 }
 
-void DcMeterPanel::Command10_Click()
+void DcPowerMeterPanel::Command10_Click()
 {
     calibrate([](std::uint8_t a) {
         return CalibrationCommand{groupRatedCalibrateFrame(a, 2), addressEcho(a, QStringLiteral(" 1A 33 =>")), 26,
-                                  13000, 26, BlankSide::Before, CountRule::Add};
+                                  13000, 26, BlankSide::Before, CountRule::Add, kStopsOnNoByte};
     }, true);
 }
 
-void DcMeterPanel::Command7_Click()
+void DcPowerMeterPanel::Command7_Click()
 {
     const auto value = checkedPhaseValue(Txt_Phase->text(), 0, 255, this);
     if (!value)
@@ -90,11 +98,11 @@ void DcMeterPanel::Command7_Click()
     const auto byte = std::uint8_t(*value);
     calibrate([byte](std::uint8_t a) {
         return CalibrationCommand{initialPhaseSetFrame(a, byte), std::nullopt, 8, 500, 8, BlankSide::After,
-                                  CountRule::Set};
+                                  CountRule::Set, kStopsOnNoByte};
     });
 }
 
-void DcMeterPanel::ComPhaseAngle_Click()
+void DcPowerMeterPanel::ComPhaseAngle_Click()
 {
     // These meters show no power factor: only the code typed into Txt_Phase
     // with the manual box ticked is sent.
@@ -118,7 +126,7 @@ void DcMeterPanel::ComPhaseAngle_Click()
     });
 }
 
-void DcMeterPanel::Comfzjz_Click()
+void DcPowerMeterPanel::Comfzjz_Click()
 {
     if (Check_Phase->isChecked()) {
         runCommand([this] { runManualGainWrite(*this, checkoutsendtxt); });
@@ -131,12 +139,13 @@ void DcMeterPanel::Comfzjz_Click()
         return;
     const auto n = std::uint8_t(*channel);
     calibrate([n](std::uint8_t a) {
+        // No minimum: whatever came (nothing included) is counted and shown.
         return CalibrationCommand{channelCalibrateFrame(a, n), QString(), 5, 5000, 5, BlankSide::Before,
-                                  CountRule::Set};
+                                  CountRule::Set, 0};
     });
 }
 
-void DcMeterPanel::Polarity_Click()
+void DcPowerMeterPanel::Polarity_Click()
 {
     runCommand([this] { runPolaritySelect(*this, Text7); });
 }

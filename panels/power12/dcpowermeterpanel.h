@@ -11,10 +11,10 @@ struct CalibrationCommand;
 
 namespace xw::power12 {
 
-class DcMeterPanel : public Power12Panel {
+class DcPowerMeterPanel : public Power12Panel {
     Q_OBJECT
 public:
-    explicit DcMeterPanel(const Power12Description &description, QWidget *parent = nullptr);
+    explicit DcPowerMeterPanel(const Power12Description &description, QWidget *parent = nullptr);
 
 public slots:
     void comi_Click();
