@@ -127,8 +127,8 @@ private slots:
         // The first request gets no answer: the mode is chosen during its wait
         // (or, on DQAMA, during the pause before it).
         QTest::newRow("DQAKY1 settings") << "DQAKY1" << "QAGU21" << "Option7" << 30 << 1;
-        QTest::newRow("DQAMA debug in the first pause") << "DQAMA" << "QABI11" << "Option1" << 30 << 0;
-        QTest::newRow("DQAMA settings in the first pause") << "DQAMA" << "QABI11" << "Option3" << 30 << 0;
+        QTest::newRow("DQAMA debug in the first pause") << "DQAMA" << "QABI11" << "Option1" << 10 << 0;
+        QTest::newRow("DQAMA settings in the first pause") << "DQAMA" << "QABI11" << "Option3" << 10 << 0;
         QTest::newRow("DQAMA debug in the first wait") << "DQAMA" << "QABI11" << "Option1" << 300 << 1;
         QTest::newRow("DQAMAD debug") << "DQAMAD" << "QAMA11" << "Option1" << 30 << 1;
         QTest::newRow("DQAMAD settings") << "DQAMAD" << "QAMA11" << "Option3" << 30 << 1;
