@@ -120,6 +120,68 @@ private slots:
             QCOMPARE(bool(relayPulseWord(text, 26892)), ok);
     }
 
+    // The two families' rules for typed values: the three-phase meters take
+    // whole numbers only, the single-circuit meters round (a half to the even
+    // neighbour) and then check the limits.
+    void valueRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("whole");   // -1: refused
+        QTest::addColumn<int>("rounded"); // -1: refused
+        QTest::newRow("7.5") << "7.5" << 255 << -1 << 8;
+        QTest::newRow("20.5") << "20.5" << 65535 << -1 << 20;
+        QTest::newRow("12") << "12" << 255 << 12 << 12;
+        QTest::newRow("255.4") << "255.4" << 255 << -1 << 255;
+        QTest::newRow("255.5 rounds beyond") << "255.5" << 255 << -1 << -1;
+        QTest::newRow("-0.4 rounds to 0") << "-0.4" << 255 << -1 << 0;
+        QTest::newRow("-5") << "-5" << 255 << -1 << -1;
+        QTest::newRow("1e10") << "1e10" << 65535 << -1 << -1;
+        QTest::newRow("1A") << "1A" << 255 << -1 << -1;
+        QTest::newRow("empty") << "" << 255 << -1 << -1;
+    }
+    void valueRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(int, whole);
+        QFETCH(int, rounded);
+        const auto w = alarmValue(text, std::uint32_t(max), AlarmValueRule::Whole);
+        const auto r = alarmValue(text, std::uint32_t(max), AlarmValueRule::RoundHalfEven);
+        QCOMPARE(w ? int(*w) : -1, whole);
+        QCOMPARE(r ? int(*r) : -1, rounded);
+    }
+
+    void roundedPulseAndBlock()
+    {
+        // The single-circuit rule on the whole write and on the pulse, with
+        // its own refusal texts.
+        Recorder rec;
+        rec.replies = {good(hexBytes("01 06 01 2C 00 08 09 F9")), good(hexBytes("01 06 01 2D 00 14 19 F0"))};
+        const QList<AlarmField> fields = {{AlarmParameter, "7.5", AlarmWidth::Byte, "报警参数"},
+                                          {AlarmThreshold1, "20.5", AlarmWidth::Word, "报警阀值1"}};
+        QCOMPARE(runAlarmBlockWrite(fields, rec.exchanger(), rec.output(), AlarmValueRule::RoundHalfEven),
+                 AlarmRunResult::Done);
+        QCOMPARE(hexList(rec.sent), (QStringList{hexSpaced(alarmWriteFrame(1, 300, 8)),
+                                                 hexSpaced(alarmWriteFrame(1, 301, 20))}));
+        QCOMPARE(relayPulseWord("62579.5", kPulseSpecialSingleCircuit, AlarmValueRule::RoundHalfEven),
+                 std::optional<std::uint16_t>(0xFF00));
+        rec.sent.clear();
+        const QList<AlarmField> bad = {{AlarmParameter, "255.5", AlarmWidth::Byte, "报警参数"}};
+        QCOMPARE(runAlarmBlockWrite(bad, rec.exchanger(), rec.output(), AlarmValueRule::RoundHalfEven),
+                 AlarmRunResult::Refused);
+        QCOMPARE(dialogs->lastText(), QString("报警参数的值应为0到255之间的数值！"));
+        QCOMPARE(runRelayPulse("x", kPulseSpecialSingleCircuit, rec.exchanger(), rec.output(),
+                               AlarmValueRule::RoundHalfEven),
+                 AlarmRunResult::Refused);
+        QCOMPARE(dialogs->lastText(), QString("脉冲值应为0到65535之间的数值！"));
+        QVERIFY(rec.sent.isEmpty());
+        // The three-phase rule still refuses a fraction.
+        const QList<AlarmField> threePhase = {{AlarmParameter, "7.5", AlarmWidth::Byte, "报警参数"}};
+        QCOMPARE(runAlarmBlockWrite(threePhase, rec.exchanger(), rec.output()), AlarmRunResult::Refused);
+        QCOMPARE(dialogs->lastText(), QString("报警参数的值应为0到255的整数！"));
+    }
+
     // The four fields of the three-phase meter with their design values: four
     // frames, the first dump replacing the box, the others appended; a reply of
     // another length gives no dump and the next field is written all the same.

@@ -234,6 +234,9 @@ private slots:
         QTest::newRow("12 ComI12") << c12 << 24 << "ComI12" << "12" << 23;
         QTest::newRow("12 ComV12") << c12 << 24 << "ComV12" << "12" << 24;
         QTest::newRow("8 ComV8") << c8 << 8 << "ComV8" << "8" << 8;
+        const int c8v = int(ChannelLayout::EightV);
+        QTest::newRow("8V ComV1") << c8v << 8 << "ComV1" << "V1" << 1;
+        QTest::newRow("8V ComV8") << c8v << 8 << "ComV8" << "V8" << 8;
         QTest::newRow("16 ComV12") << c16 << 16 << "ComV12" << "12" << 12;
         QTest::newRow("16 ComI4") << c16 << 16 << "ComI4" << "16" << 16;
     }
@@ -411,6 +414,29 @@ private slots:
         QVERIFY(!option3->isChecked());
         QVERIFY(panel.Option1->isEnabled());
         QVERIFY(panel.Option2->isEnabled());
+        panel.close();
+    }
+
+    void portToggleModeSwitchFailedOpen()
+    {
+        // An open that fails goes back to debug mode, where the button works.
+        test::SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        StubPanel &panel = *new StubPanel; // deleted by its close
+        auto *button = new QPushButton(&panel);
+        PortToggle toggle(button, PortToggleVariant::ModeSwitch, &panel);
+        button->click(); // close
+        qputenv("XW_COM1", "/dev/xw-no-such-port");
+        button->click(); // the open fails
+        qputenv("XW_COM1", fx.sim.slavePath().toLocal8Bit());
+        QVERIFY(!Bus::instance().port().portOpen());
+        QCOMPARE(fx.dialogs->shown.size(), 1);
+        QVERIFY(panel.Option1->isChecked());
+        QVERIFY(!panel.Timer1->isEnabled());
+        QCOMPARE(button->text(), QString("打开串口"));
+        button->click();
+        QVERIFY(Bus::instance().port().portOpen());
+        QVERIFY(panel.Option2->isChecked());
         panel.close();
     }
 

@@ -89,6 +89,7 @@ private slots:
         QVERIFY(!main->isEnabled());
         QVERIFY(p->Timer1->isEnabled());
         p->Timer1->setInterval(0);
+        QVERIFY(test::waitLoaded(p));
         fx->sim.clearLog();
         p->Timer1->fire();
         const QList<QByteArray> sent = fx->sim.requests();

@@ -22,7 +22,7 @@
 #include "bus/module1.h"
 #include "panels/common/portguard.h"
 #include "panels/common/numbers.h"
-#include "panels/meter/dcmeterpanel.h"
+#include "panels/meter/singledcmeterpanel.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"
 #include "shell/frmsearching.h"
@@ -35,7 +35,7 @@
 #include "support/simfixture.h"
 
 using namespace xw;
-using xw::meter::DcMeterPanel;
+using xw::meter::SingleDcMeterPanel;
 using xw::test::readText;
 using xw::test::writeSingleText;
 
@@ -55,9 +55,9 @@ class TestDcMeter : public QObject {
 
     std::unique_ptr<test::SimFixture> fx;
 
-    DcMeterPanel *open(const QString &name = QStringLiteral("DQAKO"))
+    SingleDcMeterPanel *open(const QString &name = QStringLiteral("DQAKO"))
     {
-        return test::openMeter<DcMeterPanel>(name);
+        return test::openMeter<SingleDcMeterPanel>(name);
     }
 
 private slots:
@@ -87,7 +87,7 @@ private slots:
     {
         QFETCH(QString, panel);
         M1().Voltage = std::int16_t(40000); // a range above 32767 reads back unsigned
-        DcMeterPanel *p = open(panel);
+        SingleDcMeterPanel *p = open(panel);
         QVERIFY(p);
         const bool fine = panel == "DQAKOH";
         QCOMPARE(p->windowTitle(), fine ? QString() : QString("QAKO/QAKE/QAKI产品测试窗口"));
@@ -107,6 +107,7 @@ private slots:
         QCOMPARE(p->Text7.contains(5), !fine);
         QCOMPARE(p->Txtmc->text(), QString("20"));
         QVERIFY(!p->Fravolt->isEnabled());
+        QVERIFY(p->Fraline->isEnabled()); // the load disables the voltage points only
         // The counters: LabTX and LabErr with no clear button.
         QVERIFY(p->LabTX && p->LabErr && !p->Command9);
         QCOMPARE(p->Frame3->isEnabled(), fine);
@@ -115,6 +116,39 @@ private slots:
         QCOMPARE(p->Label20->text(), QString("0:00:00"));
         QCOMPARE(p->Text8_0 != nullptr, fine);
         QCOMPARE(p->CheAutodata != nullptr, fine);
+    }
+
+    void relayStateAndThresholdUnits_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("shown");    // the relay state box Text7(4)
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("percent");  // "%" after the two thresholds
+        QTest::newRow("DQAKO") << "DQAKO" << false << "继电器状态：" << false;
+        QTest::newRow("DQAKOH") << "DQAKOH" << false << "继电器状态：" << false;
+        QTest::newRow("DQADI") << "DQADI" << true << "继电器状态" << true;
+    }
+    void relayStateAndThresholdUnits()
+    {
+        QFETCH(QString, panel);
+        QFETCH(bool, shown);
+        QFETCH(QString, caption);
+        QFETCH(bool, percent);
+        auto *p = dynamic_cast<meter::MeterPanel *>(test::createPanel(panel));
+        QVERIFY(p);
+        p->show();
+        QCOMPARE(p->Text7.value(4)->isVisible(), shown);
+        QCOMPARE(p->findChild<QLabel *>("LabRelayState")->text(), caption);
+        for (int box : {1, 2}) {
+            auto *unit = p->findChild<QLabel *>(QStringLiteral("LabPercent%1").arg(box));
+            QCOMPARE(unit != nullptr, percent);
+            if (unit)
+                QVERIFY(unit->isVisible() && unit->text() == "%");
+        }
+        // The poll fills the box either way.
+        fx->sim.setRegister(1, 304, 5);
+        p->Timer1->fire();
+        QCOMPARE(p->Text7.value(4)->text(), QString("5"));
     }
 
     void decoding_data()
@@ -148,7 +182,7 @@ private slots:
             words << std::uint16_t(r);
         fx->sim.setRegisters(1, 0, words);
         fx->sim.setRegisters(1, 300, {7, 1200, 0x8005, 3, 0xFF00, 15});
-        DcMeterPanel *p = open(panel);
+        SingleDcMeterPanel *p = open(panel);
         p->Text2->setText(current);
         p->Timer1->fire();
         const int alarm = panel == "DQAKOH" ? 5 : 6;
@@ -178,7 +212,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, bytes);
         fx->sim.setRegister(1, 0, 0x0001);
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Timer1->fire();
         QCOMPARE(p->Text3.value(1)->text(), QString("+0.0500"));
 
@@ -216,7 +250,7 @@ private slots:
         // The value read waits 0.3 s (scaled here); a reply after that counts
         // as a failure and decodes nothing.
         fx->sim.setRegister(1, 0, 0x0001);
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         Bus::instance().setTimeScale(0.1);
         fx->sim.pushFault(sim::Fault::late(1000));
         p->Timer1->fire();
@@ -233,12 +267,16 @@ private slots:
         QTest::newRow("62580 switches on") << "62580" << "01 06 01 30 FF 00 C9 C9";
         QTest::newRow("65280 by the split") << "65280" << "01 06 01 30 FF 00 C9 C9";
         QTest::newRow("300") << "300" << writeSingleText(1, 0x130, 0x012C);
+        // Fractions are rounded, a half to the even neighbour.
+        QTest::newRow("20.5 to 20") << "20.5" << "01 06 01 30 00 14 88 36";
+        QTest::newRow("7.5 to 8") << "7.5" << writeSingleText(1, 0x130, 8);
+        QTest::newRow("62579.5 rounds to 62580") << "62579.5" << "01 06 01 30 FF 00 C9 C9";
     }
     void relayPulse()
     {
         QFETCH(QString, value);
         QFETCH(QString, frame);
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Txtmc->setText(value);
         p->pulseButton->click();
         p->pulseButton->click(); // twice before a tick: one pulse
@@ -256,7 +294,7 @@ private slots:
 
     void relayPulseWaitsForReadMode()
     {
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Option1->setChecked(true);
         p->pulseButton->click();
         QVERIFY(fx->sim.requests().isEmpty());
@@ -271,23 +309,39 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("text") << "abc";
         QTest::newRow("too large") << "65536";
+        QTest::newRow("rounds beyond a word") << "65535.5";
         QTest::newRow("negative") << "-1";
+        QTest::newRow("number and letters") << "20a";
     }
     void relayPulseRefusesBadValues()
     {
+        // Refused at the click: nothing is requested, the tick sends its reads only.
         QFETCH(QString, value);
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Txtmc->setText(value);
         p->pulseButton->click();
+        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535之间的数值！"));
+        QVERIFY(!p->PulseRequested());
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex(), (QStringList{kValueRead, alarmRead(6)}));
-        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535的整数！"));
+    }
+
+    void relayPulseCheckedAgainWhenSent()
+    {
+        // A value changed after the click is checked by the tick that sends it.
+        SingleDcMeterPanel *p = open();
+        p->pulseButton->click();
+        QVERIFY(p->PulseRequested());
+        p->Txtmc->setText("70000");
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex(), (QStringList{kValueRead, alarmRead(6)}));
+        QCOMPARE(fx->dialogs->lastText(), QString("脉冲值应为0到65535之间的数值！"));
         QVERIFY(!p->PulseRequested());
     }
 
     void alarmWrite()
     {
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Option1->setChecked(true);
         QVERIFY(p->Command8->isEnabled() && p->Command10->isEnabled());
         p->Text7.value(0)->setText("7");
@@ -310,7 +364,7 @@ private slots:
 
     void alarmWriteToSilentModule()
     {
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Option1->setChecked(true);
         p->Text4->setPlainText("kept");
         fx->sim.setStandingFault(1, sim::Fault::silence());
@@ -321,24 +375,52 @@ private slots:
         QCOMPARE(p->Labfhzj->text(), QString("0"));
     }
 
+    void alarmValuesRounded_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // written into the box's register
+        QTest::newRow("parameter 7.5 to 8") << 0 << "7.5" << 8;
+        QTest::newRow("parameter 6.5 to 6") << 0 << "6.5" << 6;
+        QTest::newRow("threshold 20.5 to 20") << 1 << "20.5" << 20;
+        QTest::newRow("threshold 1199.6 to 1200") << 2 << "1199.6" << 1200;
+        QTest::newRow("function 254.5 to 254") << 3 << "254.5" << 254;
+        QTest::newRow("hysteresis 0.4 to 0") << 5 << "0.4" << 0;
+        QTest::newRow("blanks around") << 1 << " 30 " << 30;
+    }
+    void alarmValuesRounded()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        SingleDcMeterPanel *p = open();
+        p->Option1->setChecked(true);
+        p->Text7.value(box)->setText(text);
+        p->Command8->click();
+        QCOMPARE(fx->requestsHex().size(), 5);
+        QCOMPARE(fx->sim.reg(1, 300 + box), std::uint16_t(value));
+        QVERIFY(fx->dialogs->shown.isEmpty());
+    }
+
     void alarmWriteRefusals_data()
     {
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("parameter above a byte") << 0 << "256" << "报警参数的值应为0到255的整数！";
-        QTest::newRow("threshold above a word") << 1 << "65536" << "报警阀值1的值应为0到65535的整数！";
-        QTest::newRow("threshold 2 negative") << 2 << "-1" << "报警阀值2的值应为0到65535的整数！";
-        QTest::newRow("function not a number") << 3 << "abc" << "报警功能的值应为0到255的整数！";
-        QTest::newRow("fraction") << 0 << "7.5" << "报警参数的值应为0到255的整数！";
-        QTest::newRow("hysteresis empty") << 5 << "" << "回差的值应为0到255的整数！";
+        QTest::newRow("parameter above a byte") << 0 << "256" << "报警参数的值应为0到255之间的数值！";
+        QTest::newRow("rounds above a byte") << 0 << "255.5" << "报警参数的值应为0到255之间的数值！";
+        QTest::newRow("threshold above a word") << 1 << "65536" << "报警阀值1的值应为0到65535之间的数值！";
+        QTest::newRow("threshold 2 negative") << 2 << "-1" << "报警阀值2的值应为0到65535之间的数值！";
+        QTest::newRow("function not a number") << 3 << "abc" << "报警功能的值应为0到255之间的数值！";
+        QTest::newRow("number and letters") << 0 << "7a" << "报警参数的值应为0到255之间的数值！";
+        QTest::newRow("hysteresis empty") << 5 << "" << "回差的值应为0到255之间的数值！";
     }
     void alarmWriteRefusals()
     {
         QFETCH(int, box);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Option1->setChecked(true);
         p->Text7.value(box)->setText(text);
         p->Command8->click();
@@ -351,7 +433,7 @@ private slots:
     {
         fx->sim.setIdentity(1, "QAKO11", 500, 20);
         M1().UPProduct = 1; // register 0x0056 whatever UPProduct says
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Option1->setChecked(true);
         p->Command10->click();
         const QString frame = hexSpaced(writeMultipleFrame(1, 0x56, {0x4B45}));
@@ -388,7 +470,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, storedVoltage);
         M1().UPProduct = upProduct;
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         M1().Voltage = 100;
         p->Text1->setText(voltage);
         if (silent)
@@ -410,7 +492,7 @@ private slots:
     void energyClear()
     {
         QFETCH(bool, debug);
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->Timer1->setEnabled(!debug);
         if (debug)
             p->Option1->setChecked(true);
@@ -427,7 +509,7 @@ private slots:
 
     void commandOnClosedPort()
     {
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         Bus::instance().port().setPortOpen(false);
         p->rangeButton->click();
         QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
@@ -443,7 +525,7 @@ private slots:
     {
         // A command clicked while the tick waits for its reply goes out after
         // the tick's reads, and the tick never touches its reply.
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         fx->sim.pushFault(sim::Fault::delay(100));
         QTimer::singleShot(30, p, [p] { p->Command4->click(); });
         p->Timer1->fire();
@@ -457,7 +539,7 @@ private slots:
     {
         // Debug mode chosen while the value read waits: no alarm read, no
         // pulse; the pulse stays requested for the next tick in read mode.
-        DcMeterPanel *p = open();
+        SingleDcMeterPanel *p = open();
         p->pulseButton->click();
         fx->sim.pushFault(sim::Fault::delay(100));
         QTimer::singleShot(30, p, [p] { p->Option1->setChecked(true); });
@@ -489,12 +571,18 @@ private slots:
         QFETCH(bool, taken);
         sim::addMeter(fx->sim, 12, "QAKOH1", 500, 20);
         sim::addMeter(fx->sim, 255, "QAKOH1", 500, 20);
-        DcMeterPanel *p = open("DQAKOH");
+        SingleDcMeterPanel *p = open("DQAKOH");
         QCOMPARE(p->Text8_0->text(), QString("1"));
         QCOMPARE(M1().modAddress, QString("1")); // not taken from the box at load
         p->Text8_0->setText(typed);
         QCOMPARE(M1().modAddress, QString::number(address));
         QCOMPARE(p->Text8_0->palette().color(QPalette::Text), taken ? QColor(Qt::black) : QColor(Qt::red));
+        // A refused address is named in the debug box with the range.
+        QCOMPARE(p->Text4->toPlainText(),
+                 taken ? QString() : SingleDcMeterPanel::addressRefusal(QStringLiteral("1")));
+        p->Text8_0->setText("1");
+        QCOMPARE(p->Text4->toPlainText(), QString()); // put right: the hint goes
+        p->Text8_0->setText(typed);
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex().first(), readText(address, 0, 9));
         QCOMPARE(p->LabTX->text(), QString("1"));
@@ -526,7 +614,7 @@ private slots:
         QFETCH(QString, currentPoint);
         QFETCH(QString, voltageText);
         QFETCH(QString, currentText);
-        DcMeterPanel *p = open("DQAKOH");
+        SingleDcMeterPanel *p = open("DQAKOH");
         QVERIFY(p->CheAutodata->isEnabled());
         p->CheAutodata->setChecked(true);
         QVERIFY(p->Fravolt->isEnabled() && p->Fraline->isEnabled());
@@ -543,6 +631,7 @@ private slots:
         // The ordinary display turns every box black again.
         p->CheAutodata->setChecked(false);
         QVERIFY(!p->Fravolt->isEnabled());
+        QVERIFY(!p->Fraline->isEnabled()); // the current points follow the box
         p->Timer1->fire();
         QCOMPARE(p->Text3.value(1)->palette().color(QPalette::Text), QColor(Qt::black));
         QVERIFY(!p->Text3.value(1)->text().startsWith("超标"));
@@ -550,7 +639,7 @@ private slots:
 
     void dataCheckRangeNotANumber()
     {
-        DcMeterPanel *p = open("DQAKOH");
+        SingleDcMeterPanel *p = open("DQAKOH");
         p->CheAutodata->setChecked(true);
         p->Text1->setText("abc");
         p->Text2->setText("");
@@ -564,7 +653,7 @@ private slots:
 
     void keyboardReachesButtonsBeyondTheEdge()
     {
-        DcMeterPanel *p = open("DQAKOH");
+        SingleDcMeterPanel *p = open("DQAKOH");
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p));
         p->activateWindow();
@@ -612,7 +701,7 @@ private slots:
         PanelBase *opened = test::testRow(0);
         QVERIFY(opened);
         QCOMPARE(opened->objectName(), panel);
-        QCOMPARE(static_cast<DcMeterPanel *>(opened)->Text1->text(), QString("300"));
+        QCOMPARE(static_cast<SingleDcMeterPanel *>(opened)->Text1->text(), QString("300"));
         QVERIFY(!main->isEnabled());
         opened->close();
         QVERIFY(main->isEnabled());

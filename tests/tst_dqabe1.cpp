@@ -205,6 +205,21 @@ private slots:
         QCOMPARE(p->Labfhzj->text(), QString("16"));
     }
 
+    void settingWriteOneByteIsNoReply()
+    {
+        // A setting write needs two bytes back: one leaves the echo alone.
+        Dqabe1 *p = open();
+        p->Option3->setChecked(true);
+        p->Combo[6]->setEditText("9=50ksps");
+        p->Labfhzj->setText("3");
+        Bus::instance().setTimeScale(0.01);
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->Command4->click();
+        QCOMPARE(p->Text4->toPlainText(), QString(" 1 00 EF =>"));
+        QCOMPARE(p->Labfhzj->text(), QString("3"));
+        QVERIFY(p->Option2->isChecked()); // back to reading all the same
+    }
+
     void roundTrip()
     {
         // What the poll shows writes back the code it came from.
@@ -239,36 +254,43 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("replies");
+        QTest::addColumn<int>("replies"); // bytes back: 8, 1 or none (0)
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("count");
         const QString r8 = QStringLiteral("01 02 03 04 05 06 07 08 ");
         const QString b8 = QStringLiteral(" 01 02 03 04 05 06 07 08");
-        QTest::newRow("comi") << "comi" << "1" << true << "01 CE 30 0A 12 34 4A 6F" << " 1CE 30 0A =>" + r8 << "8";
-        QTest::newRow("comi silent") << "comi" << "1" << false << "01 CE 30 0A 12 34 4A 6F" << " 1CE 30 0A =>"
+        QTest::newRow("comi") << "comi" << "1" << 8 << "01 CE 30 0A 12 34 4A 6F" << " 1CE 30 0A =>" + r8 << "8";
+        QTest::newRow("comi silent") << "comi" << "1" << 0 << "01 CE 30 0A 12 34 4A 6F" << " 1CE 30 0A =>"
                                      << "3";
-        QTest::newRow("Comv") << "Comv" << "1" << true << "01 CE 30 1A 12 34 4B AA" << " 1 CE 30 1A =>" + r8 << "8";
-        QTest::newRow("comzbzj") << "comzbzj" << "1" << true << "01 CE 31 1A 12 34 4A 56" << " 1CE 31 1A =>" + b8
+        QTest::newRow("Comv") << "Comv" << "1" << 8 << "01 CE 30 1A 12 34 4B AA" << " 1 CE 30 1A =>" + r8 << "8";
+        QTest::newRow("comzbzj") << "comzbzj" << "1" << 8 << "01 CE 31 1A 12 34 4A 56" << " 1CE 31 1A =>" + b8
                                  << "11";
-        QTest::newRow("comzbzj silent") << "comzbzj" << "1" << false << "01 CE 31 1A 12 34 4A 56"
+        QTest::newRow("comzbzj silent") << "comzbzj" << "1" << 0 << "01 CE 31 1A 12 34 4A 56"
                                         << " 1CE 31 1A => 空" << "3";
-        QTest::newRow("Command10") << "Command10" << "1" << true << "01 CE 33 1A 12 34 4B EE"
+        QTest::newRow("Command10") << "Command10" << "1" << 8 << "01 CE 33 1A 12 34 4B EE"
                                    << " 1 CE 33 1A =>" + b8 << "11";
-        QTest::newRow("Comfzjz trims") << "Comfzjz" << "  3 " << true << "01 CE 32 03 12 34 9B D5"
+        QTest::newRow("Comfzjz trims") << "Comfzjz" << "  3 " << 8 << "01 CE 32 03 12 34 9B D5"
                                        << " 1 CE 32 3 >= " + b8 << "11";
-        QTest::newRow("Comfzjz silent") << "Comfzjz" << "3" << false << "01 CE 32 03 12 34 9B D5"
+        QTest::newRow("Comfzjz silent") << "Comfzjz" << "3" << 0 << "01 CE 32 03 12 34 9B D5"
                                         << " 1 CE 32 3 >=  空" << "3";
-        QTest::newRow("Command7 half up") << "Command7" << "2.5" << true << "01 CE 34 03 12 34 9B 5D"
+        QTest::newRow("Command7 half up") << "Command7" << "2.5" << 8 << "01 CE 34 03 12 34 9B 5D"
                                           << " 1 CE 34 2.5 >= " + r8 << "8";
-        QTest::newRow("Command7 silent") << "Command7" << "3" << false << "01 CE 34 03 12 34 9B 5D"
+        QTest::newRow("Command7 silent") << "Command7" << "3" << 0 << "01 CE 34 03 12 34 9B 5D"
                                          << " 1 CE 34 3 >=  空" << "3";
+        // One byte: dumped where one byte is enough, " 空" where two are needed.
+        QTest::newRow("comzbzj one byte") << "comzbzj" << "1" << 1 << "01 CE 31 1A 12 34 4A 56"
+                                          << " 1CE 31 1A => 空" << "3";
+        QTest::newRow("Comfzjz one byte") << "Comfzjz" << "3" << 1 << "01 CE 32 03 12 34 9B D5"
+                                          << " 1 CE 32 3 >=  01" << "4";
+        QTest::newRow("ComPhaseAngle one byte") << "ComPhaseAngle" << "3" << 1 << "01 CE 36 03 12 34 9A E5"
+                                                << " 1 CE 36 3 >=  空" << "3";
     }
     void calibrations()
     {
         QFETCH(QString, button);
         QFETCH(QString, entry);
-        QFETCH(bool, replies);
+        QFETCH(int, replies);
         QFETCH(QString, frame);
         QFETCH(QString, text);
         QFETCH(QString, count);
@@ -278,9 +300,9 @@ private slots:
         QVERIFY(!p->Timer1->isEnabled());
         p->Labfhzj->setText("3");
         p->checkoutsendtxt->setText(entry);
-        if (!replies) {
+        if (replies < 8) {
             Bus::instance().setTimeScale(0.01);
-            fx->sim.pushFault(sim::Fault::silence());
+            fx->sim.pushFault(replies == 0 ? sim::Fault::silence() : sim::Fault::shortReply(replies));
         }
         fx->sim.clearLog();
         p->findChild<QPushButton *>(button)->click();
@@ -297,6 +319,13 @@ private slots:
         Dqabe1 *p = open();
         p->Option1->setChecked(true);
         QVERIFY(p->FraOrder->isEnabled());
+        for (int n = 1; n <= 8; ++n) {
+            auto *b = p->findChild<QPushButton *>(QStringLiteral("ComV%1").arg(n));
+            QVERIFY(b);
+            QCOMPARE(b->text(), QStringLiteral("V%1").arg(n));
+            b->click();
+            QCOMPARE(p->checkoutsendtxt->text(), QString::number(n));
+        }
         p->findChild<QPushButton *>("ComV5")->click();
         QCOMPARE(p->checkoutsendtxt->text(), QString("5"));
         fx->sim.clearLog();

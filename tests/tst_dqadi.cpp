@@ -272,6 +272,25 @@ private slots:
         QCOMPARE(p->Labfhzj->text(), QString("16"));
     }
 
+    void oneByteReplies()
+    {
+        // One byte back is a reply: dumped and counted (fewer than the
+        // awaited count, so the wait runs to its limit).
+        fx->sim.setCeHandler(1, test::replyOf(16), true);
+        SinglePhasePanel *p = openInConfiguration();
+        Bus::instance().setTimeScale(0.01);
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->comi->click();
+        QCOMPARE(p->Text4->toPlainText(), QString(" 10 0A 30 =>01 "));
+        QCOMPARE(p->Labfhzj->text(), QString("1"));
+        Bus::instance().setTimeScale(1.0); // the 0.5 s limit in full
+        p->Text4->setPlainText("x");
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->Command7->click();
+        QCOMPARE(p->Text4->toPlainText(), QString("x01 "));
+        QCOMPARE(p->Labfhzj->text(), QString("1"));
+    }
+
     void initialPhase()
     {
         SinglePhasePanel *p = openInConfiguration();
@@ -361,8 +380,13 @@ private slots:
         QTest::newRow("0.7062") << "+0.7062" << "" << 28 << "";
         QTest::newRow("0.7200 wraps") << "+0.7200" << "" << 222 << "";
         QTest::newRow("0.7069 odd kept") << "+0.7069" << "" << 25 << "";
-        QTest::newRow("manual 2A") << "abc" << "2A" << 0x2A << "";
+        QTest::newRow("manual 2A") << "abc" << " 2A " << 0x2A << "";
+        QTest::newRow("manual lower case") << "abc" << "ff" << 0xFF << "";
         QTest::newRow("manual not hex") << "+0.7071" << "ZZ" << -1 << "相位手动时请在调试命令发送框中输入2位十六进制数！";
+        // The whole entry is the code: more digits are refused, never cut.
+        QTest::newRow("manual six digits") << "+0.7071" << "2A0000" << -1 << "相位手动时请在调试命令发送框中输入2位十六进制数！";
+        QTest::newRow("manual 12.5") << "+0.7071" << "12.5" << -1 << "相位手动时请在调试命令发送框中输入2位十六进制数！";
+        QTest::newRow("manual one digit") << "+0.7071" << "A" << -1 << "相位手动时请在调试命令发送框中输入2位十六进制数！";
         QTest::newRow("not a number") << "超标+0.7071" << "" << -1 << "功率因数不是数值，未发送相位命令！";
         QTest::newRow("0.80 beyond a byte") << "+0.8000" << "" << -1 << "相位码超出0到255的范围，未发送相位命令！";
         QTest::newRow("0.60 beyond a byte") << "+0.6000" << "" << -1 << "相位码超出0到255的范围，未发送相位命令！";
@@ -379,7 +403,7 @@ private slots:
         p->Text3.value(4)->setText(powerFactor);
         if (!manual.isEmpty()) {
             p->Check_Phase->setChecked(true);
-            p->checkoutsendtxt->setText(QStringLiteral(" ") + manual + QStringLiteral("0000"));
+            p->checkoutsendtxt->setText(manual);
         }
         p->ComPhaseAngle->click();
         if (code < 0) {

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 #include "bus/bus.h"
@@ -23,6 +25,8 @@
 #include "sim/dcmodules.h"
 #include "support/collectorfixture.h"
 #include "support/dcfixture.h"
+#include "support/panelopen.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -40,10 +44,14 @@ class TestDqaky1 : public QObject {
 
     std::unique_ptr<test::SimFixture> fx;
 
+    // A panel whose load (the sample-rate read) has ended.
     Dqaky1 *open(const QString &model = QStringLiteral("QAGU21"))
     {
         M1().ModelCode = model;
-        return qobject_cast<Dqaky1 *>(test::openDcPanel(QStringLiteral("DQAKY1")));
+        auto *p = qobject_cast<Dqaky1 *>(test::openDcPanel(QStringLiteral("DQAKY1")));
+        if (p && !test::waitLoaded(p))
+            return nullptr;
+        return p;
     }
 
     QStringList tick(Dqaky1 *p) { return test::tick(p, *fx); }
@@ -362,6 +370,7 @@ private slots:
         QTest::newRow("101") << "101" << "" << "错误";
         QTest::newRow("100.6 rounds above the limit") << "100.6" << "" << "错误";
         QTest::newRow("not a number") << "abc" << "" << "abc";
+        QTest::newRow("number and letters") << "50a" << "" << "50a";
         QTest::newRow("negative") << "-1" << "" << "-1";
     }
     void zeroMask()
@@ -378,7 +387,10 @@ private slots:
         QCOMPARE(fx->requestsHex(), frame.isEmpty() ? QStringList() : QStringList{frame});
         QCOMPARE(p->Text7->text(), after);
         QVERIFY(p->Option3->isChecked());
-        QCOMPARE(fx->dialogs->shown.isEmpty(), typed != "abc" && typed != "-1");
+        // Every refusal names the range.
+        QCOMPARE(fx->dialogs->shown.isEmpty(), !frame.isEmpty());
+        if (frame.isEmpty())
+            QCOMPARE(fx->dialogs->lastText(), Dqaky1::kZeroMaskRefusal);
     }
 
     void zeroMaskDuringTickWaitsForIt()
@@ -406,6 +418,93 @@ private slots:
         QVERIFY(p->Timer1->isEnabled());
         QCOMPARE(p->readModeStart(), -1);
         QVERIFY(!p->Command4->isEnabled());
+    }
+
+    void settingWriteDumpsOneByte()
+    {
+        // A reply of one byte is a reply: it is dumped and counted.
+        Dqaky1 *p = open();
+        p->Option7->setChecked(true);
+        p->Combo1->setEditText("100");
+        p->Text4->setPlainText("AD");
+        fx->sim.clearLog();
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->Command4->click();
+        QCOMPARE(fx->requestsHex(), QStringList{"01 06 00 EA 00 02 29 FF"});
+        QCOMPARE(p->Text4->toPlainText(), QString("AD01 "));
+        QCOMPARE(p->Labfhzj->text(), QString("1"));
+        QVERIFY(p->Option2->isChecked()); // back to reading as after any write
+    }
+
+    void rangesAreUnsigned()
+    {
+        // Ranges of 32768 and more are shown and scaled as the module holds them.
+        M1().Voltage = std::int16_t(40000);
+        M1().Current = std::int16_t(65535);
+        fx->sim.setRegister(1, 0x0100, 0x2710);
+        fx->sim.setRegister(1, 0x0100 + 31, 0x1388);
+        Dqaky1 *p = open();
+        QCOMPARE(p->Text1->text(), QString("40000"));
+        QCOMPARE(p->Text2->text(), QString("40000"));
+        QCOMPARE(p->Text8->text(), QString("65535"));
+        QCOMPARE(p->Text9->text(), QString("65535"));
+        tick(p);
+        QCOMPARE(p->Text3[0]->text(), QString("+40000.0000"));
+        QCOMPARE(p->Text3[31]->text(), QString("+32767.5000"));
+    }
+
+    void settingsModeDuringTickStopsIt()
+    {
+        // Settings mode chosen while the tick waits for its first reply: no
+        // further read, and the sample-rate requests wait for reading.
+        Dqaky1 *p = open();
+        p->Command11->click();
+        fx->sim.clearLog();
+        Bus::instance().setTimeScale(0.1);
+        fx->sim.pushFault(sim::Fault::silence());
+        QTimer::singleShot(30, p, [p] { p->Option7->setChecked(true); });
+        p->Timer1->fire();
+        QCOMPARE(fx->requestsHex(), QStringList{"01 03 01 00 00 20 45 EE"});
+        QVERIFY(!p->Timer1->isEnabled());
+        QVERIFY(p->requests.pending(p->SampleRateWriteRequest));
+    }
+
+    void windowShowsBeforeTheLoadRead()
+    {
+        // From the main window: when "测试" returns the panel is on screen and
+        // nothing has gone out yet; the load's read follows, and the first
+        // tick only after it.
+        fx->sim.setStandingFault(1, sim::Fault::silence());
+        Bus::instance().setTimeScale(0.1);
+        QWidget *w = test::openFromMainWindow(QStringLiteral("QAKY21"));
+        auto *p = qobject_cast<Dqaky1 *>(w);
+        QVERIFY(p);
+        QVERIFY(p->isVisible());
+        QVERIFY(p->loadPending());
+        fx->sim.clearLog();
+        QVERIFY(test::waitLoaded(p));
+        QCOMPARE(fx->requestsHex(), QStringList{"01 03 00 EF 00 01 B5 FF"});
+        QCOMPARE(p->Text4->toPlainText(), QString("Error! 通讯错误2 "));
+        QCOMPARE(p->LabErr->text(), QString("1"));
+        p->close();
+        test::settle();
+        test::dropMainWindow();
+    }
+
+    void closedDuringTheLoad()
+    {
+        // Closed while the load's read waits: nothing more goes out, nothing breaks.
+        fx->sim.setStandingFault(1, sim::Fault::silence());
+        QPointer<Dqaky1> p = qobject_cast<Dqaky1 *>(test::openDcPanel(QStringLiteral("DQAKY1")));
+        QVERIFY(p);
+        p->Timer1->setInterval(20); // a tick would fall due during the wait
+        p->show();
+        QVERIFY(QTest::qWaitFor([&] { return fx->sim.requests().size() == 1; }, 60000));
+        p->close();
+        QVERIFY(QTest::qWaitFor([&] { return !p || !p->handlerRunning(); }, 60000));
+        test::settle();
+        QVERIFY(QTest::qWaitFor([] { return Bus::instance().idle(); }, 60000));
+        QCOMPARE(fx->requestsHex(), QStringList{"01 03 00 EF 00 01 B5 FF"});
     }
 
     void portButton()

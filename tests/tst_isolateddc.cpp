@@ -231,6 +231,63 @@ private slots:
         QCOMPARE(p->Text4->toPlainText(), QString("kept"));
     }
 
+    void oneByteIsNoReplyHere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("echo");
+        QTest::addColumn<QString>("countAfterTwo"); // Labfhzj after a 2-byte reply (5 before)
+        QTest::newRow("upload write") << "Command29" << " 1 00 E4=>" << "7";
+        QTest::newRow("gain 16") << "Command5" << " 1 E8 10 =>" << "2";
+        QTest::newRow("zero calibration") << "comi" << " 1 1A 37=>" << "2";
+    }
+    void oneByteIsNoReplyHere()
+    {
+        // On this panel fewer than two bytes count as no reply: the echo stays
+        // alone and the byte count is kept.
+        QFETCH(QString, button);
+        QFETCH(QString, echo);
+        QFETCH(QString, countAfterTwo);
+        IsolatedDcPanel *p = open();
+        p->Option1->setChecked(true);
+        p->Combo1->setEditText("1 上传");
+        p->Labfhzj->setText("5");
+        fx->sim.clearLog();
+        Bus::instance().setTimeScale(0.01);
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->findChild<QPushButton *>(button)->click();
+        QVERIFY(fx->sim.waitForRequests(1));
+        QCOMPARE(p->Text4->toPlainText(), echo);
+        QCOMPARE(p->Labfhzj->text(), QString("5"));
+        // Two bytes are a reply.
+        fx->sim.pushFault(sim::Fault::shortReply(2));
+        p->findChild<QPushButton *>(button)->click();
+        QVERIFY(p->Text4->toPlainText().startsWith(echo));
+        QVERIFY(p->Text4->toPlainText().size() > echo.size());
+        QCOMPARE(p->Labfhzj->text(), countAfterTwo);
+    }
+
+    void modeChosenDuringTheFirstPause_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("debug") << "Option1";
+        QTest::newRow("settings") << "Option3";
+    }
+    void modeChosenDuringTheFirstPause()
+    {
+        // The tick's first pause comes before any read: a mode chosen there
+        // stops the tick before it sends anything.
+        QFETCH(QString, option);
+        IsolatedDcPanel *p = open();
+        p->Text4->setPlainText("kept");
+        fx->sim.clearLog();
+        QTimer::singleShot(20, p, [p, option] { p->findChild<QRadioButton *>(option)->setChecked(true); });
+        p->Timer1->fire();
+        QVERIFY(fx->sim.requests().isEmpty());
+        QVERIFY(!p->Timer1->isEnabled());
+        QCOMPARE(p->Text4->toPlainText(), QString("kept"));
+        QCOMPARE(p->LabErr->text(), QString("0"));
+    }
+
     void gainButtons_data()
     {
         QTest::addColumn<QString>("button");

@@ -64,24 +64,37 @@ std::optional<std::uint16_t> wholeValue(const QString &text, std::uint32_t maxVa
     return std::uint16_t(*v);
 }
 
-QString alarmValueRefusal(const QString &caption, AlarmWidth width)
+std::optional<std::uint16_t> alarmValue(const QString &text, std::uint32_t maxValue, AlarmValueRule rule)
 {
-    return QStringLiteral("%1的值应为0到%2的整数！").arg(caption).arg(maxOf(width));
+    if (rule == AlarmValueRule::Whole)
+        return wholeValue(text, maxValue);
+    const auto v = roundedInRange(text, 0, maxValue);
+    if (!v)
+        return std::nullopt;
+    return std::uint16_t(*v);
 }
 
-QString relayPulseRefusal()
+QString alarmValueRefusal(const QString &caption, AlarmWidth width, AlarmValueRule rule)
 {
-    return QStringLiteral("脉冲值应为0到65535的整数！");
+    return rule == AlarmValueRule::Whole ? QStringLiteral("%1的值应为0到%2的整数！").arg(caption).arg(maxOf(width))
+                                         : QStringLiteral("%1的值应为0到%2之间的数值！").arg(caption).arg(maxOf(width));
 }
 
-std::optional<QList<std::uint16_t>> checkAlarmFields(const QList<AlarmField> &fields, WriteOutcome *refusal)
+QString relayPulseRefusal(AlarmValueRule rule)
+{
+    return rule == AlarmValueRule::Whole ? QStringLiteral("脉冲值应为0到65535的整数！")
+                                         : QStringLiteral("脉冲值应为0到65535之间的数值！");
+}
+
+std::optional<QList<std::uint16_t>> checkAlarmFields(const QList<AlarmField> &fields, WriteOutcome *refusal,
+                                                     AlarmValueRule rule)
 {
     QList<std::uint16_t> values;
     for (const AlarmField &f : fields) {
-        const auto v = wholeValue(f.text, maxOf(f.width));
+        const auto v = alarmValue(f.text, maxOf(f.width), rule);
         if (!v) {
             if (refusal)
-                *refusal = WriteOutcome::refuse(alarmValueRefusal(f.caption, f.width), kAlarmRefusalTitle,
+                *refusal = WriteOutcome::refuse(alarmValueRefusal(f.caption, f.width, rule), kAlarmRefusalTitle,
                                                 Dialogs::Icon::Information);
             return std::nullopt;
         }
@@ -111,9 +124,9 @@ QStringList alarmBlockTexts(const QByteArray &reply, int count)
     return out;
 }
 
-std::optional<std::uint16_t> relayPulseWord(const QString &text, std::uint16_t specialValue)
+std::optional<std::uint16_t> relayPulseWord(const QString &text, std::uint16_t specialValue, AlarmValueRule rule)
 {
-    const auto v = wholeValue(text, 65535);
+    const auto v = alarmValue(text, 65535, rule);
     if (!v)
         return std::nullopt;
     return *v == specialValue ? std::uint16_t(0xFF00) : *v;
@@ -125,10 +138,10 @@ QByteArray relayPulseFrame(std::uint8_t address, std::uint16_t word)
 }
 
 AlarmRunResult runAlarmBlockWrite(const QList<AlarmField> &fields, const Exchanger &exchanger,
-                                  const AlarmOutput &out)
+                                  const AlarmOutput &out, AlarmValueRule rule)
 {
     WriteOutcome refusal;
-    const auto values = checkAlarmFields(fields, &refusal);
+    const auto values = checkAlarmFields(fields, &refusal, rule);
     if (!values) {
         reportWrite(refusal);
         return AlarmRunResult::Refused;
@@ -148,11 +161,11 @@ AlarmRunResult runAlarmBlockWrite(const QList<AlarmField> &fields, const Exchang
 }
 
 AlarmRunResult runRelayPulse(const QString &text, std::uint16_t specialValue, const Exchanger &exchanger,
-                             const AlarmOutput &out)
+                             const AlarmOutput &out, AlarmValueRule rule)
 {
-    const auto word = relayPulseWord(text, specialValue);
+    const auto word = relayPulseWord(text, specialValue, rule);
     if (!word) {
-        reportWrite(WriteOutcome::refuse(relayPulseRefusal(), kAlarmRefusalTitle, Dialogs::Icon::Information));
+        reportWrite(WriteOutcome::refuse(relayPulseRefusal(rule), kAlarmRefusalTitle, Dialogs::Icon::Information));
         return AlarmRunResult::Refused;
     }
     const auto address = checkedAddress();
@@ -179,14 +192,15 @@ AlarmOutput panelAlarmOutput(PanelBase &panel)
     return out;
 }
 
-AlarmRunResult runAlarmBlockWrite(PanelBase &panel, const QList<AlarmField> &fields)
+AlarmRunResult runAlarmBlockWrite(PanelBase &panel, const QList<AlarmField> &fields, AlarmValueRule rule)
 {
-    return runAlarmBlockWrite(fields, panelExchanger(panel), panelAlarmOutput(panel));
+    return runAlarmBlockWrite(fields, panelExchanger(panel), panelAlarmOutput(panel), rule);
 }
 
-AlarmRunResult runRelayPulse(PanelBase &panel, const QString &text, std::uint16_t specialValue)
+AlarmRunResult runRelayPulse(PanelBase &panel, const QString &text, std::uint16_t specialValue,
+                             AlarmValueRule rule)
 {
-    return runRelayPulse(text, specialValue, panelExchanger(panel), panelAlarmOutput(panel));
+    return runRelayPulse(text, specialValue, panelExchanger(panel), panelAlarmOutput(panel), rule);
 }
 
 } // namespace xw

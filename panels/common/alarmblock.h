@@ -12,8 +12,10 @@
 // RelayPulse: function 6 to register 304 with the pulse value; one value per
 // panel family (its "special" value) stands for 0xFF00 instead of itself.
 //
-// Typed values are checked before anything is sent: whole numbers only, 0-255
-// for one-byte fields, 0-65535 for word fields and the pulse. A refused value
+// Typed values are checked before anything is sent: 0-255 for one-byte
+// fields, 0-65535 for word fields and the pulse. The three-phase meters take
+// whole numbers only; the single-circuit meters round a typed number to a
+// whole one (a half to the even neighbour) and then check it. A refused value
 // sends nothing (not even the fields before it).
 //
 // The frame and decode functions are plain; the exchange routines take an
@@ -55,18 +57,30 @@ struct AlarmField {
     QString caption;
 };
 
+// How a typed value becomes the number sent: one rule per panel family.
+enum class AlarmValueRule {
+    Whole,         // whole numbers only (three-phase meters)
+    RoundHalfEven, // rounded, a half to the even neighbour, then checked (single-circuit meters)
+};
+
 // Whole number within 0..maxValue, or nullopt (not a number, not whole,
 // negative or too large).
 std::optional<std::uint16_t> wholeValue(const QString &text, std::uint32_t maxValue);
+// The value by the rule: wholeValue, or the number rounded half to even and
+// then within 0..maxValue ("7.5" -> 8, "20.5" -> 20, "255.6" is too large).
+std::optional<std::uint16_t> alarmValue(const QString &text, std::uint32_t maxValue, AlarmValueRule rule);
 
 // The refusal texts (title "提示"): "报警阀值1的值应为0到255的整数！",
-// "脉冲值应为0到65535的整数！".
-QString alarmValueRefusal(const QString &caption, AlarmWidth width);
-QString relayPulseRefusal();
+// "脉冲值应为0到65535的整数！" (whole numbers only), or
+// "报警阀值1的值应为0到255之间的数值！", "脉冲值应为0到65535之间的数值！"
+// (numbers that are rounded).
+QString alarmValueRefusal(const QString &caption, AlarmWidth width, AlarmValueRule rule = AlarmValueRule::Whole);
+QString relayPulseRefusal(AlarmValueRule rule = AlarmValueRule::Whole);
 inline const QString kAlarmRefusalTitle = QStringLiteral("提示");
 
 // Checks every field; nullopt with *refusal set on the first bad one.
-std::optional<QList<std::uint16_t>> checkAlarmFields(const QList<AlarmField> &fields, WriteOutcome *refusal);
+std::optional<QList<std::uint16_t>> checkAlarmFields(const QList<AlarmField> &fields, WriteOutcome *refusal,
+                                                     AlarmValueRule rule = AlarmValueRule::Whole);
 
 QByteArray alarmWriteFrame(std::uint8_t address, int reg, std::uint16_t value);
 // Function 3 from register 300, `count` registers.
@@ -76,8 +90,10 @@ QByteArray alarmReadFrame(std::uint8_t address, int count);
 // is shorter than 5 + 2 x count bytes.
 QStringList alarmBlockTexts(const QByteArray &reply, int count);
 
-// The word a pulse value sends: 0xFF00 for the special value, else the value.
-std::optional<std::uint16_t> relayPulseWord(const QString &text, std::uint16_t specialValue);
+// The word a pulse value sends: 0xFF00 for the special value, else the value
+// (both after the rule has made the number whole).
+std::optional<std::uint16_t> relayPulseWord(const QString &text, std::uint16_t specialValue,
+                                            AlarmValueRule rule = AlarmValueRule::Whole);
 QByteArray relayPulseFrame(std::uint8_t address, std::uint16_t word);
 
 // Where the exchange routines report: the reply byte count, and the debug-box
@@ -94,15 +110,17 @@ enum class AlarmRunResult { Done, Refused, PortClosed, NoAddress, Stopped };
 // Writes the fields in order (checked first; a refusal is shown and nothing is
 // sent). On a closed port the debug box says so and nothing more is tried.
 AlarmRunResult runAlarmBlockWrite(const QList<AlarmField> &fields, const Exchanger &exchanger,
-                                  const AlarmOutput &out);
+                                  const AlarmOutput &out, AlarmValueRule rule = AlarmValueRule::Whole);
 // Sends the pulse value of `text` (checked; refusal shown, nothing sent).
 AlarmRunResult runRelayPulse(const QString &text, std::uint16_t specialValue, const Exchanger &exchanger,
-                             const AlarmOutput &out);
+                             const AlarmOutput &out, AlarmValueRule rule = AlarmValueRule::Whole);
 
 // The same on a panel: its exchange, Text4 and Labfhzj.
 AlarmOutput panelAlarmOutput(PanelBase &panel);
-AlarmRunResult runAlarmBlockWrite(PanelBase &panel, const QList<AlarmField> &fields);
-AlarmRunResult runRelayPulse(PanelBase &panel, const QString &text, std::uint16_t specialValue);
+AlarmRunResult runAlarmBlockWrite(PanelBase &panel, const QList<AlarmField> &fields,
+                                  AlarmValueRule rule = AlarmValueRule::Whole);
+AlarmRunResult runRelayPulse(PanelBase &panel, const QString &text, std::uint16_t specialValue,
+                             AlarmValueRule rule = AlarmValueRule::Whole);
 
 // The special pulse values of the two families.
 inline constexpr std::uint16_t kPulseSpecialThreePhase = 26892;

@@ -360,8 +360,10 @@ QList<ChannelButton> channelButtons(ChannelLayout layout)
         }
         break;
     case ChannelLayout::Eight:
+    case ChannelLayout::EightV:
         for (int n = 1; n <= 8; ++n)
-            out.append({QStringLiteral("ComV%1").arg(n), QString::number(n), n});
+            out.append({QStringLiteral("ComV%1").arg(n),
+                        layout == ChannelLayout::EightV ? vCaption(n) : QString::number(n), n});
         break;
     case ChannelLayout::Sixteen:
         for (int n = 1; n <= 12; ++n)
@@ -381,7 +383,7 @@ ChannelSelector::ChannelSelector(ChannelLayout layout, QLineEdit *target, QWidge
     auto *grid = new QGridLayout(m_frame);
     grid->setSpacing(2);
     const QList<ChannelButton> specs = channelButtons(layout);
-    const int perRow = layout == ChannelLayout::Eight ? 8 : 12;
+    const int perRow = layout == ChannelLayout::Eight || layout == ChannelLayout::EightV ? 8 : 12;
     int i = 0;
     for (const ChannelButton &b : specs) {
         auto *button = new QPushButton(b.caption, m_frame);
@@ -486,6 +488,11 @@ void PortToggle::click()
     if (closing) {
         port.setPortOpen(false);
     } else if (!port.setPortOpen(true)) {
+        // The port stayed closed. A mode switch goes back to debug mode, where
+        // this button is enabled, so the user can try again (and no poll runs
+        // on a closed port).
+        if (m_variant == PortToggleVariant::ModeSwitch && panel)
+            selectMode(panel, true);
         const QString why = port.errorText().isEmpty() ? port.deviceName() : port.errorText();
         Dialogs::instance().message(why, QStringLiteral("提示"), Dialogs::Icon::Warning,
                                     Dialogs::Buttons::Ok, m_button ? m_button->window() : nullptr);

@@ -143,6 +143,7 @@ enum class ChannelLayout {
     Collector24,  // ComV1..ComV12 ("V1".."V9","10","11","12") type 1..12; ComI1..ComI12 ("13".."24") type 13..24
     Twelve,       // ComI n ("I1".."I9","10","11","12") types 2n-1; ComV n ("V1".."V9","10","11","12") types 2n
     Eight,        // ComV1..ComV8 ("1".."8") type 1..8
+    EightV,       // ComV1..ComV8 ("V1".."V8") type 1..8
     Sixteen,      // ComV1..ComV12 type 1..12; ComI1..ComI4 ("13".."16") type 13..16
 };
 
@@ -178,7 +179,8 @@ enum class PortToggleVariant {
     Plain,      // nothing more
     ReadLock,   // enables Option2 after opening, disables it after closing
     ModeSwitch, // before closing selects Option1; before opening selects Option2 and
-                // clears Option3; waits 50 ms; Option1 and Option2 enabled only while open
+                // clears Option3; waits 50 ms; Option1 and Option2 enabled only while open;
+                // an open that fails selects Option1 again (the button works there)
     Timers,     // closing selects Option1 and stops Timer1 and Timer2; opening selects
                 // Option2 and starts both; Option2 enabled only while open
 };

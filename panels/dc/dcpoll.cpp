@@ -23,9 +23,15 @@ std::uint16_t word(const QByteArray &data, int i)
 PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *good, QLabel *failed,
                    const QString &errorText)
 {
+    return runPoll(panel, blocks, good, failed, errorText, panel.Timer1->isEnabled());
+}
+
+PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *good, QLabel *failed,
+                   const QString &errorText, bool polling)
+{
     PollResult result;
     QPointer<PanelBase> guard(&panel);
-    const bool wasPolling = panel.Timer1->isEnabled();
+    const bool wasPolling = polling;
     const auto stop = [&] {
         return !guard || panel.closing() || (wasPolling && !panel.Timer1->isEnabled());
     };
@@ -66,6 +72,9 @@ PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *goo
             }
         }
     }
+    // A mode switched during the last wait: what the tick would do after its
+    // reads (deferred requests) waits as well.
+    result.stopped = stop();
     return result;
 }
 

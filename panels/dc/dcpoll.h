@@ -51,7 +51,13 @@ struct PollResult {
 // Runs the blocks in order for the module at modAddress. `good` and `failed`
 // are the panel's counters; `errorText` replaces Text4 on a failed block.
 // The tick stops before the next block when the panel closes or when the poll
-// timer, enabled at the start, has been switched off during a wait.
+// timer, enabled when the tick began, has been switched off during a wait or
+// a pause (debug or settings mode chosen): no further read goes out, and the
+// result says so (also when the switch came during the last block's wait).
+// `polling` is the timer's state when the tick began; the overload without it
+// takes the state the timer has now (for a tick that has not paused yet).
+PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *good, QLabel *failed,
+                   const QString &errorText, bool polling);
 PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *good, QLabel *failed,
                    const QString &errorText = QStringLiteral("Error! 通讯错误 "));
 

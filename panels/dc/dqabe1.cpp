@@ -120,7 +120,7 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
 
     formLoad();
     setEnabled({comi, Comv, Comfzjz, Command7, Command10}, false);
-    Text1->setText(QString::number(M1().Voltage));
+    Text1->setText(QString::number(std::uint16_t(M1().Voltage))); // unsigned, as the module reports it
     for (int l = 1; l <= 6; ++l) {
         const ListSpec &s = listSpecs().at(l);
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));
@@ -252,7 +252,7 @@ void Dqabe1::buildBehind(QWidget *host)
     // The stopwatch and the poll period lie in the debug frame here.
     debugLayout()->addWidget(stopwatchGroup());
 
-    channelSelector = new ChannelSelector(ChannelLayout::Eight, checkoutsendtxt, host);
+    channelSelector = new ChannelSelector(ChannelLayout::EightV, checkoutsendtxt, host);
     FraOrder = channelSelector->frame();
     h->addWidget(commonsColumn());
     h->addWidget(FraOrder);
@@ -345,7 +345,7 @@ QList<PollBlock> Dqabe1::pollBlocks()
     add(0x00ED, 1, 2000, listRead(5));
     add(0x00EB, 1, 2000, listRead(4));
     add(0x00EF, 1, 2000, listRead(6));
-    add(0x0000, 56, 3000, [=](const QByteArray &d) {
+    add(0x0000, 56, 3000, [=, this](const QByteArray &d) {
         const auto frequency = exactItem(settingBox[4]);
         const auto period = exactItem(settingBox[3]);
         for (int n = 0; n < 8; ++n) {
@@ -360,7 +360,7 @@ QList<PollBlock> Dqabe1::pollBlocks()
             Text3[72 + n]->setText(numberText(magnitude(d, 0x08 + n) * range() / 10000));
         }
     });
-    add(0x0040, 8, 3000, [=](const QByteArray &d) {
+    add(0x0040, 8, 3000, [=, this](const QByteArray &d) {
         for (int n = 0; n < 8; ++n)
             Text3[40 + n]->setText(numberText(magnitude(d, n) / 100));
     });
@@ -371,11 +371,11 @@ QList<PollBlock> Dqabe1::pollBlocks()
             Text3[16 + n]->setText(fixed4(v / 10.0));
         }
     });
-    add(0x0110, 16, 2000, [=](const QByteArray &d) {
+    add(0x0110, 16, 2000, [=, this](const QByteArray &d) {
         for (int n = 0; n < 16; ++n)
             Text3[48 + n]->setText(numberText(magnitude(d, n) * range() / 10000));
     });
-    add(0x0108, 8, 2000, [=](const QByteArray &d) {
+    add(0x0108, 8, 2000, [=, this](const QByteArray &d) {
         for (int n = 0; n < 8; ++n)
             Text3[64 + n]->setText(numberText(magnitude(d, n) * range() / 10000));
     });
@@ -403,6 +403,7 @@ void Dqabe1::settingWrite(int list)
         w.timeoutMs = s.timeoutMs;
         w.side = BlankSide::Before;
         w.count = CountRule::Add;
+        w.minBytes = 2; // fewer than two bytes: the echo stays alone
         if (runSettingWrite(*this, w, *settingBox[list]) == SettingWriteOutcome::Sent && !closing()) {
             if (Option2->isChecked())
                 Option2_Click();

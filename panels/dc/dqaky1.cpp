@@ -66,15 +66,19 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
 
     SampleRateWriteRequest = requests.add(QStringLiteral("采样率设置"), [this] { WriteSampleRate(); });
     SampleRateReadRequest = requests.add(QStringLiteral("采样率读取"), [this] { ReadSampleRate(); });
+    requests.setPanel(this);
 
     formLoad();
     setModeControls(false);
     Command5->setEnabled(false);
 
-    Text1->setText(QString::number(M1().Voltage));
-    Text2->setText(QString::number(M1().Voltage));
-    Text8->setText(QString::number(M1().Current));
-    Text9->setText(QString::number(M1().Current));
+    // The ranges as the module reported them: unsigned 16-bit values.
+    const QString voltage = QString::number(std::uint16_t(M1().Voltage));
+    const QString current = QString::number(std::uint16_t(M1().Current));
+    Text1->setText(voltage);
+    Text2->setText(voltage);
+    Text8->setText(current);
+    Text9->setText(current);
 
     const QString code = M1().ModelCode;
     if (code == QLatin1String("QAKY11") || code == QLatin1String("QAKY21") || code == QLatin1String("QAKY31")) {
@@ -88,7 +92,8 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
     sight->fit();
     centreOnPrimaryScreen(this);
 
-    runCommand([this] { ReadSampleRate(); });
+    // The sample-rate read of the load runs once the window is on screen.
+    loadAfterShow([this] { ReadSampleRate(); });
 }
 
 QWidget *Dqaky1::buildFront()
@@ -426,10 +431,13 @@ void Dqaky1::Timer1_Timer()
         Label4->setText(s == 0 ? QStringLiteral("AD状态：正常") : QStringLiteral("AD状态异常(8421码6-1位):") + hex2(s));
     }));
 
-    const dc::PollResult result = dc::runPoll(*this, blocks, LabTX, LabErr);
+    const bool polling = Timer1->isEnabled();
+    const dc::PollResult result = dc::runPoll(*this, blocks, LabTX, LabErr, pollErrorText, polling);
     if (result.stopped || closing())
         return;
-    requests.serve([this] { return closing(); });
+    // The sample-rate requests wait as well when settings mode is chosen
+    // during one of them.
+    requests.serve([this, polling] { return closing() || (polling && !Timer1->isEnabled()); });
 }
 
 dc::PollBlock Dqaky1::statusRead(std::uint16_t reg, const QString &prefix, std::function<void(std::uint8_t)> onCode)
@@ -472,12 +480,12 @@ void Dqaky1::WriteSampleRate()
 
 void Dqaky1::Command11_Click()
 {
-    requests.request(SampleRateWriteRequest);
+    requests.requestAtClick(SampleRateWriteRequest);
 }
 
 void Dqaky1::Command12_Click()
 {
-    requests.request(SampleRateReadRequest);
+    requests.requestAtClick(SampleRateReadRequest);
 }
 
 // --- setting writes ---
@@ -497,15 +505,21 @@ void Dqaky1::Command15_Click() { settingWrite(combo5Box, RegFilter); }
 
 void Dqaky1::Command16_Click()
 {
-    const auto typed = strictNumber(Text7->text());
-    if (!typed || *typed < 0) {
+    const auto refuse = [this] {
         showMessage(kZeroMaskRefusal, QStringLiteral("提示"), Dialogs::Icon::Information, Dialogs::Buttons::Ok,
                     this);
+    };
+    const auto typed = strictNumber(Text7->text());
+    if (!typed || *typed < 0) {
+        refuse();
         return;
     }
     const double value = roundHalfEven(*typed);
     if (value > 100) {
+        // Too large: the box says "错误", the message names the range, and
+        // the panel goes back to reading as after a write.
         Text7->setText(QStringLiteral("错误"));
+        refuse();
         returnToReading();
         return;
     }

@@ -62,6 +62,10 @@ enum : std::uint16_t {
 
 const QString kUploadTitle = QStringLiteral("更新是否主动上传");
 
+// The commands of this panel take a reply of fewer than two bytes for none:
+// the echo stays alone and the byte count is left as it was.
+constexpr int kNoReplyBelow = 2;
+
 QComboBox *editableCombo(const QString &name, const QString &designText)
 {
     auto *c = named(new QComboBox, name);
@@ -141,8 +145,9 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
         edge->addWidget(debugGroup());
     }
 
-    Text1->setText(QString::number(M1().Voltage));
-    Text2->setText(QString::number(M1().Current));
+    // The ranges as the module reported them: unsigned 16-bit values.
+    Text1->setText(QString::number(std::uint16_t(M1().Voltage)));
+    Text2->setText(QString::number(std::uint16_t(M1().Current)));
     formLoad();
     if (m_desc.reduced) {
         Timer1->setInterval(100);
@@ -451,15 +456,18 @@ QList<PollBlock> IsolatedDcPanel::pollBlocks()
 void IsolatedDcPanel::Timer1_Timer()
 {
     QList<PollBlock> blocks = pollBlocks();
+    // Whether the poll runs now, before the first pause: a mode chosen during
+    // that pause (debug or settings) stops the tick before its first read.
+    const bool polling = Timer1->isEnabled();
     if (!m_desc.reduced) {
         // The tick's first pause comes before the debug box is cleared.
         livePause(blocks.first().pauseBeforeMs);
         blocks.first().pauseBeforeMs = 0;
-        if (closing())
+        if (closing() || (polling && !Timer1->isEnabled()))
             return;
     }
     setDebugText(QString());
-    runPoll(*this, blocks, Labtx1, LabErr);
+    runPoll(*this, blocks, Labtx1, LabErr, PanelBase::pollErrorText, polling);
 }
 
 // --- commands ---
@@ -490,6 +498,7 @@ void IsolatedDcPanel::gain_Click(int index)
         w.timeoutMs = 25000;
         w.side = BlankSide::After;
         w.count = CountRule::Set;
+        w.minBytes = kNoReplyBelow;
         runSettingWrite(*this, w, std::uint16_t(g.code));
     });
 }
@@ -497,7 +506,7 @@ void IsolatedDcPanel::gain_Click(int index)
 void IsolatedDcPanel::uploadWrite(SettingBox *box, std::uint16_t reg, const QString &question, const QString &title,
                                   const QString &echo)
 {
-    runCommand([=] {
+    runCommand([=, this] {
         SettingWrite w;
         w.reg = reg;
         w.question = question;
@@ -506,6 +515,7 @@ void IsolatedDcPanel::uploadWrite(SettingBox *box, std::uint16_t reg, const QStr
         w.timeoutMs = 13000;
         w.side = BlankSide::Before;
         w.count = CountRule::Add;
+        w.minBytes = kNoReplyBelow;
         runSettingWrite(*this, w, *box);
     });
 }
@@ -551,6 +561,7 @@ void IsolatedDcPanel::Command11_Click()
         c.dumpLength = 359;
         c.side = BlankSide::Before;
         c.count = CountRule::Add;
+        c.minBytes = kNoReplyBelow;
         runCalibration(*this, c);
     });
 }
@@ -569,6 +580,7 @@ void IsolatedDcPanel::comi_Click()
         c.dumpLength = 256;
         c.side = BlankSide::After;
         c.count = CountRule::Set;
+        c.minBytes = kNoReplyBelow;
         runCalibration(*this, c);
     });
 }

@@ -24,6 +24,9 @@ const MeterDescription &dqako()
         m.hysteresisDesign = QStringLiteral("20");
         m.hysteresisLabel = QStringLiteral("回差");
         m.pulseLabel = QStringLiteral("脉冲值");
+        m.relayStateLabel = QStringLiteral("继电器状态：");
+        m.relayStateShown = false;
+        m.thresholdPercent = false;
         m.pulseButton = QStringLiteral("Command9");
         m.rangeButton = QStringLiteral("Command7");
         m.energyClear = EnergyClearVariant::G;
@@ -67,6 +70,9 @@ const MeterDescription &dqadi()
         m.hysteresisDesign = QStringLiteral("1");
         m.hysteresisLabel = QStringLiteral("报警回差");
         m.pulseLabel = QStringLiteral("脉冲值:");
+        m.relayStateLabel = QStringLiteral("继电器状态");
+        m.relayStateShown = true;
+        m.thresholdPercent = true;
         m.pulseButton = QStringLiteral("Command5");
         m.rangeButton = QStringLiteral("Command10");
         m.energyClear = EnergyClearVariant::F;

@@ -18,6 +18,9 @@ struct MeterDescription {
     QString hysteresisDesign;   // Text7(5); empty: no hysteresis box
     QString hysteresisLabel;
     QString pulseLabel;         // caption beside Txtmc
+    QString relayStateLabel;    // caption beside the relay state box Text7(4)
+    bool relayStateShown = false; // Text7(4) visible (it exists and is filled either way)
+    bool thresholdPercent = false; // "%" after the two threshold boxes
     QString pulseButton;        // object name of "继电器脉冲输出"
     QString rangeButton;        // object name of "量程写入"
     EnergyClearVariant energyClear = EnergyClearVariant::G;

@@ -23,6 +23,10 @@ namespace xw::meter {
 
 namespace {
 
+// Typed alarm values and pulse values are rounded to whole numbers (a half to
+// the even neighbour) before they are checked and sent.
+constexpr AlarmValueRule kValueRule = AlarmValueRule::RoundHalfEven;
+
 QLineEdit *smallBox(const QString &name, const QString &text)
 {
     auto *e = new QLineEdit(text);
@@ -39,6 +43,7 @@ MeterPanel::MeterPanel(const MeterDescription &description, QWidget *parent)
 {
     setWindowTitle(m_desc.caption);
     m_pulse = m_deferred.add(QStringLiteral("PulseRequested"), [this] { sendRelayPulse(); });
+    m_deferred.setPanel(this);
 
     pulseButton = button(m_desc.pulseButton, QStringLiteral("继电器脉冲输出"));
     Command8 = button(QStringLiteral("Command8"), QStringLiteral("参数设置"));
@@ -90,42 +95,55 @@ QGroupBox *MeterPanel::buildSettings(bool delayBox)
     struct Field {
         int box;
         QString label, design;
+        bool percent; // a threshold in per cent of the range
     };
-    QList<Field> fields = {{0, QStringLiteral("报警参数"), QStringLiteral("1")},
-                           {1, QStringLiteral("报警阀值1"), QStringLiteral("10")},
-                           {3, QStringLiteral("报警功能"), QStringLiteral("1")},
-                           {2, QStringLiteral("报警阀值2"), QStringLiteral("80")}};
+    QList<Field> fields = {{0, QStringLiteral("报警参数"), QStringLiteral("1"), false},
+                           {1, QStringLiteral("报警阀值1"), QStringLiteral("10"), true},
+                           {3, QStringLiteral("报警功能"), QStringLiteral("1"), false},
+                           {2, QStringLiteral("报警阀值2"), QStringLiteral("80"), true}};
     if (!m_desc.hysteresisDesign.isEmpty())
-        fields << Field{5, m_desc.hysteresisLabel, m_desc.hysteresisDesign};
+        fields << Field{5, m_desc.hysteresisLabel, m_desc.hysteresisDesign, false};
+    // Two fields a row: label, box and (for the thresholds on the panels that
+    // carry it) a "%" after the box.
+    const auto place = [grid](int at, QWidget *label, QWidget *box, QWidget *unit) {
+        const int row = at / 2, col = (at % 2) * 3;
+        grid->addWidget(label, row, col);
+        grid->addWidget(box, row, col + 1);
+        if (unit)
+            grid->addWidget(unit, row, col + 2);
+    };
     int at = 0;
     for (const Field &f : fields) {
         QLineEdit *box = smallBox(QStringLiteral("Text7_%1").arg(f.box), f.design);
         Text7.insert(f.box, box);
-        grid->addWidget(plainLabel(f.label), at / 2, (at % 2) * 2);
-        grid->addWidget(box, at / 2, (at % 2) * 2 + 1);
-        ++at;
+        QLabel *unit = nullptr;
+        if (f.percent && m_desc.thresholdPercent) {
+            unit = plainLabel(QStringLiteral("%"));
+            unit->setObjectName(QStringLiteral("LabPercent%1").arg(f.box));
+        }
+        place(at++, plainLabel(f.label), box, unit);
     }
-    // The relay state box exists but is never shown; the poll still fills it.
+    if (at % 2)
+        ++at;
+    // The relay state box: shown where the panel shows it, otherwise it exists
+    // unseen and the poll still fills it.
     QLineEdit *relay = smallBox(QStringLiteral("Text7_4"), QString());
-    relay->hide();
     Text7.insert(4, relay);
-    grid->addWidget(relay, 10, 1);
-    const int row = (at + 1) / 2;
-    grid->addWidget(plainLabel(QStringLiteral("继电器状态：")), row, 0);
+    QLabel *relayLabel = plainLabel(m_desc.relayStateLabel);
+    relayLabel->setObjectName(QStringLiteral("LabRelayState"));
+    place(at++, relayLabel, relay, nullptr);
+    relay->setVisible(m_desc.relayStateShown);
     Txtmc = smallBox(QStringLiteral("Txtmc"), QStringLiteral("20"));
-    grid->addWidget(plainLabel(m_desc.pulseLabel), row, 2);
-    grid->addWidget(Txtmc, row, 3);
+    place(at++, plainLabel(m_desc.pulseLabel), Txtmc, nullptr);
     if (delayBox) {
         // The delay is shown but no command writes it.
         QLineEdit *delay = smallBox(QStringLiteral("Text7_6"), QStringLiteral("1"));
         Text7.insert(6, delay);
         auto *delaySet = button(QStringLiteral("CommandDelay"), QStringLiteral("延时设置"));
         delaySet->setEnabled(false);
-        grid->addWidget(plainLabel(QStringLiteral("延时报警")), row + 1, 0);
-        grid->addWidget(delay, row + 1, 1);
-        grid->addWidget(delaySet, row + 1, 2);
+        place(at++, plainLabel(QStringLiteral("延时报警")), delay, delaySet);
     }
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(6, 1);
     v->addLayout(grid);
     for (const QString &note : m_desc.alarmNotes)
         v->addWidget(plainLabel(note));
@@ -177,12 +195,19 @@ void MeterPanel::servePulse()
 
 void MeterPanel::pulseButton_Click()
 {
-    m_deferred.request(m_pulse);
+    // A pulse value that cannot be sent is refused at once, and nothing is
+    // requested; the tick checks the box again when it sends.
+    if (!relayPulseWord(Txtmc->text(), kPulseSpecialSingleCircuit, kValueRule)) {
+        showMessage(relayPulseRefusal(kValueRule), kAlarmRefusalTitle, Dialogs::Icon::Information,
+                    Dialogs::Buttons::Ok, this);
+        return;
+    }
+    m_deferred.requestAtClick(m_pulse);
 }
 
 void MeterPanel::sendRelayPulse()
 {
-    runRelayPulse(*this, Txtmc->text(), kPulseSpecialSingleCircuit);
+    runRelayPulse(*this, Txtmc->text(), kPulseSpecialSingleCircuit, kValueRule);
 }
 
 // --- commands ---
@@ -204,7 +229,7 @@ void MeterPanel::alarmWrite()
     };
     if (QLineEdit *hysteresis = Text7.value(5))
         fields.append({AlarmHysteresis, hysteresis->text(), AlarmWidth::Byte, m_desc.hysteresisLabel});
-    runAlarmBlockWrite(*this, fields);
+    runAlarmBlockWrite(*this, fields, kValueRule);
 }
 
 void MeterPanel::rangeButton_Click()

@@ -1,5 +1,5 @@
 #include "panels/common/panelregistry.h"
-#include "panels/meter/dcmeterpanel.h"
+#include "panels/meter/singledcmeterpanel.h"
 #include "panels/meter/meterdescription.h"
 #include "panels/meter/singlephasepanel.h"
 
@@ -9,7 +9,7 @@ namespace xw {
 void registerMeterPanels()
 {
     for (const meter::MeterDescription *d : {&meter::dqako(), &meter::dqakoh()}) {
-        PanelRegistry::instance().add(d->panel, [d]() -> QWidget * { return new meter::DcMeterPanel(*d); });
+        PanelRegistry::instance().add(d->panel, [d]() -> QWidget * { return new meter::SingleDcMeterPanel(*d); });
     }
     PanelRegistry::instance().add(meter::dqadi().panel, []() -> QWidget * { return new meter::SinglePhasePanel; });
 }

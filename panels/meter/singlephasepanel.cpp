@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "bus/crc16.h"
 #include "bus/module1.h"
@@ -310,13 +311,13 @@ std::optional<std::uint8_t> SinglePhasePanel::phaseCode()
         return std::nullopt;
     };
     if (Check_Phase->isChecked()) {
-        // The typed code: the first two characters of the entry, in hexadecimal.
-        const QString t = checkoutsendtxt->text().trimmed().left(2);
-        bool ok = false;
-        const uint v = t.toUInt(&ok, 16);
-        if (t.size() != 2 || !ok)
+        // The typed code: the entry, blanks trimmed, must be exactly two
+        // hexadecimal digits (the one byte the frame carries).
+        const QString t = checkoutsendtxt->text().trimmed();
+        static const QRegularExpression twoHex(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+        if (!twoHex.match(t).hasMatch())
             return refuse(kManualPhaseText);
-        return std::uint8_t(v);
+        return std::uint8_t(t.toUInt(nullptr, 16));
     }
     const auto p = powerFactorOf(Text3.value(4)->text());
     if (!p)

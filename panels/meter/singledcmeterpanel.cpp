@@ -1,4 +1,4 @@
-#include "panels/meter/dcmeterpanel.h"
+#include "panels/meter/singledcmeterpanel.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -22,12 +22,12 @@
 
 namespace xw::meter {
 
-DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
+SingleDcMeterPanel::SingleDcMeterPanel(const MeterDescription &description, QWidget *parent)
     : MeterPanel(description, parent), m_fine(description.panel == QLatin1String("DQAKOH"))
 {
     m_outOfSight = new OutOfSight(this);
     Command10 = button(QStringLiteral("Command10"), QStringLiteral("QAKE写入"));
-    connect(Command10, &QPushButton::clicked, this, &DcMeterPanel::Command10_Click);
+    connect(Command10, &QPushButton::clicked, this, &SingleDcMeterPanel::Command10_Click);
 
     auto *main = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
@@ -55,7 +55,7 @@ DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
         Text8_0->setObjectName(QStringLiteral("Text8_0"));
         Text8_0->setMaximumWidth(Text8_0->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
         buttons->addWidget(Text8_0);
-        connect(Text8_0, &QLineEdit::textChanged, this, &DcMeterPanel::Text8_Change);
+        connect(Text8_0, &QLineEdit::textChanged, this, &SingleDcMeterPanel::Text8_Change);
     }
     buttons->addStretch(1);
     left->addLayout(buttons);
@@ -73,7 +73,7 @@ DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
     if (m_fine) {
         CheAutodata = new QCheckBox(QStringLiteral("执行自动检验数据"));
         CheAutodata->setObjectName(QStringLiteral("CheAutodata"));
-        connect(CheAutodata, &QCheckBox::toggled, this, &DcMeterPanel::CheAutodata_Click);
+        connect(CheAutodata, &QCheckBox::toggled, this, &SingleDcMeterPanel::CheAutodata_Click);
         auto *v = new QVBoxLayout;
         v->addWidget(CheAutodata);
         v->addWidget(plainLabel(QStringLiteral(" 线性测试为自动跟踪")));
@@ -93,7 +93,6 @@ DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
     formLoad();
     Fravolt->setEnabled(false);
     if (m_fine) {
-        Fraline->setEnabled(false);
         Command8->setEnabled(false); // debug mode cannot be reached
         // "清空显示" and "40 00 00" lie beyond the window's right edge.
         auto *edge = new QVBoxLayout(m_outOfSight->beyondEdge());
@@ -108,7 +107,7 @@ DcMeterPanel::DcMeterPanel(const MeterDescription &description, QWidget *parent)
     centreOnPrimaryScreen(this);
 }
 
-QWidget *DcMeterPanel::buildDebugCommands()
+QWidget *SingleDcMeterPanel::buildDebugCommands()
 {
     auto *w = new QWidget;
     auto *grid = new QGridLayout(w);
@@ -116,7 +115,7 @@ QWidget *DcMeterPanel::buildDebugCommands()
     checkoutsendtxt = new QLineEdit;
     checkoutsendtxt->setObjectName(QStringLiteral("checkoutsendtxt"));
     Com40 = button(QStringLiteral("Com40"), QStringLiteral("40 00 00"));
-    connect(Com40, &QPushButton::clicked, this, &DcMeterPanel::Com40_Click);
+    connect(Com40, &QPushButton::clicked, this, &SingleDcMeterPanel::Com40_Click);
     grid->addWidget(checkoutsendtxt, 0, 0, 1, 2);
     // The code buttons and (on DQAKO) the calibration buttons never work on
     // these panels: they stand in a frame that nothing enables.
@@ -146,7 +145,7 @@ QWidget *DcMeterPanel::buildDebugCommands()
 
 // --- modes ---
 
-void DcMeterPanel::setModeControls(bool debug)
+void SingleDcMeterPanel::setModeControls(bool debug)
 {
     if (m_fine) {
         // Read mode only: the alarm-block write stays off, the model write on.
@@ -158,12 +157,12 @@ void DcMeterPanel::setModeControls(bool debug)
     Command10->setEnabled(debug);
 }
 
-bool DcMeterPanel::autoCheckTicked() const
+bool SingleDcMeterPanel::autoCheckTicked() const
 {
     return CheAutodata && CheAutodata->isChecked();
 }
 
-void DcMeterPanel::CheAutodata_Click()
+void SingleDcMeterPanel::CheAutodata_Click()
 {
     const bool on = CheAutodata->isChecked();
     Fravolt->setEnabled(on);
@@ -172,20 +171,33 @@ void DcMeterPanel::CheAutodata_Click()
 
 // --- address box ---
 
-void DcMeterPanel::Text8_Change()
+void SingleDcMeterPanel::Text8_Change()
 {
     // Only a whole number 1..255 is taken; anything else keeps the address
-    // in use and shows the box's text in red.
+    // in use, shows the box's text in red and says so in the debug box.
     const auto v = strictNumber(Text8_0->text());
     const bool ok = v && *v == roundHalfEven(*v) && *v >= 1 && *v <= 255;
     if (ok)
         M1().modAddress = QString::number(int(*v));
     setTextColour(Text8_0, ok ? Qt::black : Qt::red);
+    if (!ok) {
+        setDebugText(addressRefusal(M1().modAddress));
+        m_addressRefused = true;
+    } else if (m_addressRefused) {
+        if (debugText().startsWith(addressRefusal(QString()).left(8)))
+            setDebugText(QString());
+        m_addressRefused = false;
+    }
+}
+
+QString SingleDcMeterPanel::addressRefusal(const QString &inUse)
+{
+    return QStringLiteral("地址应为1到255的整数，仍使用地址%1！").arg(inUse);
 }
 
 // --- poll ---
 
-void DcMeterPanel::Timer1_Timer()
+void SingleDcMeterPanel::Timer1_Timer()
 {
     const Reply r = readBlock(0, 9);
     if (closing())
@@ -208,20 +220,20 @@ void DcMeterPanel::Timer1_Timer()
     servePulse();
 }
 
-void DcMeterPanel::showTexts(const QMap<int, QString> &texts)
+void SingleDcMeterPanel::showTexts(const QMap<int, QString> &texts)
 {
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         if (QLineEdit *box = Text3.value(it.key()))
             box->setText(it.value());
 }
 
-void DcMeterPanel::checkRange(QLineEdit *range)
+void SingleDcMeterPanel::checkRange(QLineEdit *range)
 {
     if (numericValue(range->text()) == 0)
         range->setText(QStringLiteral("1"));
 }
 
-void DcMeterPanel::mark(QLineEdit *box, bool out)
+void SingleDcMeterPanel::mark(QLineEdit *box, bool out)
 {
     if (!out)
         return; // an unmarked box keeps its colour
@@ -229,7 +241,7 @@ void DcMeterPanel::mark(QLineEdit *box, bool out)
     setTextColour(box, Qt::red);
 }
 
-void DcMeterPanel::dataCheck(const QByteArray &reply)
+void SingleDcMeterPanel::dataCheck(const QByteArray &reply)
 {
     checkRange(Text1);
     checkRange(Text2);
@@ -252,7 +264,7 @@ void DcMeterPanel::dataCheck(const QByteArray &reply)
 
 // --- commands ---
 
-void DcMeterPanel::Command10_Click()
+void SingleDcMeterPanel::Command10_Click()
 {
     runCommand([this] {
         if (refuseOnClosedPort(*this))
@@ -268,7 +280,7 @@ void DcMeterPanel::Command10_Click()
     });
 }
 
-void DcMeterPanel::Com40_Click()
+void SingleDcMeterPanel::Com40_Click()
 {
     checkoutsendtxt->setText(checkoutsendtxt->text() + QStringLiteral("400000"));
 }

@@ -13,10 +13,10 @@ class OutOfSight;
 
 namespace xw::meter {
 
-class DcMeterPanel : public MeterPanel {
+class SingleDcMeterPanel : public MeterPanel {
     Q_OBJECT
 public:
-    explicit DcMeterPanel(const MeterDescription &description, QWidget *parent = nullptr);
+    explicit SingleDcMeterPanel(const MeterDescription &description, QWidget *parent = nullptr);
 
     QPushButton *Command10 = nullptr;   // "QAKE写入"
     QLineEdit *checkoutsendtxt = nullptr;
@@ -28,6 +28,9 @@ public:
     // DQAKOH only.
     QLineEdit *Text8_0 = nullptr;       // address box
     QCheckBox *CheAutodata = nullptr;   // "执行自动检验数据"
+
+    // What the debug box says when the address box holds no address 1..255.
+    static QString addressRefusal(const QString &inUse);
 
 public slots:
     void Command10_Click();             // model-prefix write
@@ -48,6 +51,7 @@ private:
     void mark(QLineEdit *box, bool out);
 
     bool m_fine = false;
+    bool m_addressRefused = false; // the debug box shows addressRefusal()
     OutOfSight *m_outOfSight = nullptr;
 };
 
