@@ -31,7 +31,7 @@ QList<TypedBox> allBoxes()
 {
     QList<TypedBox> rows;
     for (const auto &family : {collectorBoxes, power12Boxes, threePhaseBoxes, meterBoxes, dcBoxes,
-                               specialBoxes, temperatureBoxes})
+                               specialBoxes, temperatureBoxes, gainEntryBoxes})
         rows += family();
     return rows;
 }

@@ -69,6 +69,7 @@ QList<TypedBox> meterBoxes();
 QList<TypedBox> dcBoxes();
 QList<TypedBox> specialBoxes();
 QList<TypedBox> temperatureBoxes();
+QList<TypedBox> gainEntryBoxes();
 QList<ShellBox> shellBoxes();
 
 } // namespace xw::test
