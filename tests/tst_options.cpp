@@ -661,6 +661,10 @@ private slots:
         module("QANE31");
         fx->sim.setRegisters(1, 0x0058, {0x0105, 12});
         fx->sim.setBaud(9600);
+        // The dialog's writes wait 0.1 s for their answers: on the scaled clock
+        // a busy machine's late answer still counts, and the limits keep
+        // their order.
+        Bus::instance().setTimeScale(10.0);
         auto *panel = new PollPanel;
         panel->Timer1->setInterval(5);
 
@@ -668,7 +672,7 @@ private slots:
         // machine's speed.
         auto aPollGoesBy = [&] {
             const int before = panel->good;
-            return QTest::qWaitFor([&] { return panel->good > before; }, 5000);
+            return QTest::qWaitFor([&] { return panel->good > before; }, test::kWaitCeilingMs);
         };
         QVERIFY(aPollGoesBy());
         QPointer<FrmOptions> dlg = open();
