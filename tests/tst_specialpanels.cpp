@@ -69,6 +69,7 @@ private slots:
     {
         fx = std::make_unique<test::SimFixture>();
         QVERIFY2(fx->start(), qPrintable(fx->error()));
+        Bus::instance().setTimeScale(0.2); // a silent module's limits run out sooner
     }
 
     void cleanup()
