@@ -266,7 +266,8 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("frame");   // empty: nothing sent
         QTest::addColumn<QString>("message"); // empty: none
-        const QString th = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为1-110!");
+        // The message names the values the panel takes (below 635).
+        const QString th = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为0-634!");
         const QString fn = QStringLiteral("写入的功能代码不正确,请重新输入!功能代码范围为0-4!");
         QTest::newRow("threshold 1, relay 3") << "Command1" << "Text1_1" << "634" << "Text2" << "3"
                                               << withCrc("01 06 01 35 02 7A") << "";
@@ -405,6 +406,41 @@ private slots:
         QCOMPARE(fx->dialogs->lastText(), channelRangeText(0, 24));
     }
 
+    // Each of the three calibration commands stops only when no byte at all
+    // came: one byte is a reply, dumped and counted.
+    void qaby8CalibrationOneByteReply_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("echo");
+        QTest::addColumn<QString>("dump");
+        QTest::addColumn<QString>("count"); // Labfhzj after it, from 5
+        QTest::newRow("zero") << "comi" << withCrc("01 CE 0A 30 12 34") << " 1 0A 30 =>" << "01 " << "1";
+        QTest::newRow("rated") << "comzbzj" << withCrc("01 CE 1A 31 12 34") << " 1 1A 31 =>" << " 01" << "6";
+        QTest::newRow("channel") << "Comfzjz" << withCrc("01 CE 1A 01 12 34") << " 1 1A  =>1" << " 01" << "6";
+    }
+    void qaby8CalibrationOneByteReply()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, frame);
+        QFETCH(QString, echo);
+        QFETCH(QString, dump);
+        QFETCH(QString, count);
+        AlarmPanel *p = open8();
+        p->Option1->setChecked(true);
+        Bus::instance().setTimeScale(0.02); // one byte never completes the reply: the limit ends the wait
+        p->setByteCount(5);
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        QCOMPARE(click(p, button), QStringList{frame});
+        QCOMPARE(p->debugText(), echo + dump);
+        QCOMPARE(p->Labfhzj->text(), count);
+        // Silence: the echo stays alone and the count as it was.
+        fx->sim.pushFault(sim::Fault::silence());
+        QCOMPARE(click(p, button), QStringList{frame});
+        QCOMPARE(p->debugText(), echo);
+        QCOMPARE(p->Labfhzj->text(), count);
+    }
+
     void qaby8AutoCalibration()
     {
         // Channel index 6 answers low twice before its reading passes 80 %.
@@ -432,13 +468,30 @@ private slots:
         QCOMPARE(p->Label12->text(), QStringLiteral("3"));
         QVERIFY(p->Timer1->isEnabled()); // the poll state it found
 
-        // Start channel 8: asked, nothing sent; 0 and below: refused before asking.
-        p->Text8->setText(QStringLiteral("8"));
+    }
+
+    // The start box takes the channels 1 to 7 as a whole number; anything
+    // else is refused with a message naming them, before the question, and
+    // nothing is sent ("1e10" once ended the program).
+    void qaby8AutoCalibrationStartRefused_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("message");
+        for (const char *t : {"8", "0", "-1", "1e10", "2147483647", "99999999999999999999", "7.5"})
+            QTest::newRow(t) << t << channelRangeText(1, 7);
+        for (const char *t : {"1A", "", "abc", "0x1A"})
+            QTest::newRow(qPrintable(QStringLiteral("text ") + t)) << t << channelNotNumberText(1, 7);
+    }
+    void qaby8AutoCalibrationStartRefused()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, message);
+        AlarmPanel *p = open8();
+        p->Text8->setText(start);
         QCOMPARE(click(p, "Command19"), QStringList());
-        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("你确定要执行自动校准额定值吗？按ENTER确认"));
-        p->Text8->setText(QStringLiteral("0"));
-        QCOMPARE(click(p, "Command19"), QStringList());
-        QCOMPARE(fx->dialogs->lastText(), channelRangeText(1, 7));
+        QCOMPARE(fx->dialogs->texts(), QStringList{message});
+        QCOMPARE(p->Text8->text(), start);
+        QCOMPARE(p->Label12->text(), QStringLiteral("Label12"));
     }
 
     void qaby8AutoCalibrationWithoutSignal()
@@ -526,7 +579,8 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("message");
-        const QString th = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为5-110!");
+        // The message names the values the group writes take (below 1800).
+        const QString th = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为0-1799!");
         auto twelve = [](const char *word) { return QStringList(12, QString::fromLatin1(word)).join(' '); };
         QTest::newRow("threshold 2 group refused") << "Command11" << "Text1_3" << "2000" << "Text6" << "1" << "" << th;
         QTest::newRow("threshold 2 at 1799") << "Command11" << "Text1_3" << "1799" << "Text6" << "1"
@@ -540,7 +594,7 @@ private slots:
         QTest::newRow("channel 25") << "Command12" << "Text1_3" << "3000" << "Text6" << "25" << ""
                                     << "继电器路号应为1到24之间的整数！";
         QTest::newRow("threshold over 16 bits") << "Command1" << "Text1_1" << "65536" << "Text2" << "1" << ""
-                                                << "数据超范围，应小于65536!";
+                                                << "数据超范围，应为0到65535之间的整数!";
     }
     void qafi6Writes()
     {

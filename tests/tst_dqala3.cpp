@@ -233,6 +233,20 @@ private slots:
         tick(p);
         QCOMPARE(p->debugText(), QStringLiteral(" 1 50 06 =>"));
         QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
+        // These writes need two bytes: one leaves the echo alone, two are
+        // dumped and counted.
+        fx->sim.pushFault(sim::Fault());
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->Command7->click();
+        tick(p);
+        QCOMPARE(p->debugText(), QStringLiteral(" 1 50 06 =>"));
+        QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
+        fx->sim.pushFault(sim::Fault());
+        fx->sim.pushFault(sim::Fault::shortReply(2));
+        p->Command7->click();
+        tick(p);
+        QCOMPARE(p->debugText(), QStringLiteral(" 1 50 06 => 01 06"));
+        QCOMPARE(p->Labfhzj->text(), QStringLiteral("10"));
     }
 
     void cancelAndRefusal_data()
@@ -241,9 +255,10 @@ private slots:
         QTest::addColumn<bool>("answerOk");
         QTest::addColumn<QString>("message");
         QTest::newRow("cancel") << "200" << false << "你确定要写入吗？按ENTER确认";
-        QTest::newRow("too large") << "65536" << true << "数据超范围，应小于65536!";
-        QTest::newRow("negative") << "-1" << true << "请输入0到65535之间的数值!";
-        QTest::newRow("not a number") << "2OO" << true << "请输入0到65535之间的数值!";
+        QTest::newRow("too large") << "65536" << true << "数据超范围，应为0到65535之间的整数!";
+        QTest::newRow("negative") << "-1" << true << "请输入0到65535之间的整数!";
+        QTest::newRow("not a number") << "2OO" << true << "请输入0到65535之间的整数!";
+        QTest::newRow("number and letters") << "200A" << true << "请输入0到65535之间的整数!";
     }
     void cancelAndRefusal()
     {
@@ -255,6 +270,10 @@ private slots:
         if (!answerOk)
             fx->dialogs->answers << Dialogs::Answer::Cancel;
         p->Command7->click();
+        // A range that cannot be written is refused at the click; a good one
+        // is asked for by the tick.
+        QCOMPARE(fx->dialogs->shown.size(), answerOk ? 1 : 0);
+        QCOMPARE(p->pending("RangeWriteRequest"), !answerOk);
         QCOMPARE(tick(p), QStringList{kPoll24});
         QCOMPARE(fx->dialogs->shown.size(), 1);
         QCOMPARE(fx->dialogs->lastText(), message);
@@ -265,9 +284,13 @@ private slots:
     {
         Dqala3Panel *p = open();
         Bus::instance().port().setPortOpen(false);
+        // Refused at the click: nothing is recorded for the tick.
         p->Command4->click();
-        QCOMPARE(tick(p), QStringList());
         QCOMPARE(p->debugText(), QStringLiteral("串口未打开，命令未发送！"));
+        QVERIFY(!p->pending("BaudWriteRequest"));
+        QCOMPARE(tick(p), QStringList());
+        QCOMPARE(fx->dialogs->shown.size(), 0); // no question for a request never made
+        QCOMPARE(p->debugText(), PanelBase::pollErrorText);
         QCOMPARE(p->LabErr->text(), QStringLiteral("1"));
     }
 

@@ -23,6 +23,7 @@
 #include "shell/frmcomm.h"
 #include "sim/special.h"
 #include "support/collectorfixture.h"
+#include "support/panelbench.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
 #include "support/specialfixture.h"
@@ -292,29 +293,47 @@ private slots:
         QCOMPARE(p->Text2->text(), after);
     }
 
+    // One output takes what the panel's own limit of its output type says
+    // (6000 / 24000 / 12000 / 24000, as "数据最大" names it); every refusal
+    // names the limits it applied.
     void singleOutput_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("index");  // the output type shown (-1: none)
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("frame"); // empty: refused
         QTest::addColumn<QString>("message");
+        const auto note = [](int limit) { return QStringLiteral("输出值应为0到%1，路号应为1到10!").arg(limit); };
+        const QString over10 = QStringLiteral("输入值超范围!") + note(12000);
         QTest::newRow("0-10V, output 1, 10000") << "HQAMY1" << 2 << "1" << "10000"
             << "01 10 00 00 00 01 02 27 10 BC 6C" << "";
-        QTest::newRow("0-10V over its scale") << "HQAMY1" << 2 << "1" << "10001" << "" << "输入值超范围!";
-        QTest::newRow("0-5V at its scale") << "HQAMY3" << 0 << "1" << "5000"
-            << "01 10 00 00 00 01 02 13 88 AB 06" << "";
-        QTest::newRow("0-5V over its scale") << "HQAMY3" << 0 << "1" << "5001" << "" << "输入值超范围!";
-        QTest::newRow("0-20mA at 20000") << "HQAMY2" << 1 << "1" << "20000"
-            << "01 10 00 00 00 01 02 4E 20 92 28" << "";
-        QTest::newRow("4-20mA over 20000") << "HQAMY4" << 3 << "1" << "20001" << "" << "输入值超范围!";
-        QTest::newRow("output 11") << "HQAMY1" << 2 << "11" << "100" << "" << "输入值超范围!";
-        QTest::newRow("output 0.4 rounds to 0") << "HQAMY1" << 2 << "0.4" << "100" << "" << "输入值超范围!";
-        QTest::newRow("negative") << "HQAMY1" << 2 << "1" << "-1" << "" << "输入值超范围!";
-        QTest::newRow("empty") << "HQAMY1" << 2 << "1" << "" << "" << "输入值不能为空!";
-        QTest::newRow("not a number") << "HQAMY1" << 2 << "1" << "1O0" << "" << "输入值必须是数字!";
-        QTest::newRow("unknown code") << "HQAMY7" << -1 << "1" << "100" << "" << "输入值超范围!";
+        QTest::newRow("0-10V, 11000 within its limit") << "HQAMY1" << 2 << "1" << "11000"
+            << test::frameText("01 10 00 00 00 01 02 2A F8") << "";
+        QTest::newRow("0-10V at its limit") << "HQAMY1" << 2 << "10" << "12000"
+            << test::frameText("01 10 00 09 00 01 02 2E E0") << "";
+        QTest::newRow("0-10V over its limit") << "HQAMY1" << 2 << "1" << "12001" << "" << over10;
+        QTest::newRow("0-10V, 12000.5 rounds to 12000") << "HQAMY1" << 2 << "1" << "12000.5"
+            << test::frameText("01 10 00 00 00 01 02 2E E0") << "";
+        QTest::newRow("0-5V at its limit") << "HQAMY3" << 0 << "1" << "6000"
+            << test::frameText("01 10 00 00 00 01 02 17 70") << "";
+        QTest::newRow("0-5V over its limit") << "HQAMY3" << 0 << "1" << "6001" << ""
+                                             << QStringLiteral("输入值超范围!") + note(6000);
+        QTest::newRow("0-20mA at 24000") << "HQAMY2" << 1 << "1" << "24000"
+            << test::frameText("01 10 00 00 00 01 02 5D C0") << "";
+        QTest::newRow("4-20mA over 24000") << "HQAMY4" << 3 << "1" << "24001" << ""
+                                           << QStringLiteral("输入值超范围!") + note(24000);
+        QTest::newRow("output 11") << "HQAMY1" << 2 << "11" << "100" << "" << over10;
+        QTest::newRow("output 0.4 rounds to 0") << "HQAMY1" << 2 << "0.4" << "100" << "" << over10;
+        QTest::newRow("negative") << "HQAMY1" << 2 << "1" << "-1" << "" << over10;
+        QTest::newRow("1e10") << "HQAMY1" << 2 << "1" << "1e10" << "" << over10;
+        QTest::newRow("empty") << "HQAMY1" << 2 << "1" << "" << "" << QStringLiteral("输入值不能为空!") + note(12000);
+        QTest::newRow("not a number") << "HQAMY1" << 2 << "1" << "1O0" << ""
+                                      << QStringLiteral("输入值必须是数字!") + note(12000);
+        QTest::newRow("number and letters") << "HQAMY1" << 2 << "1" << "100A" << ""
+                                            << QStringLiteral("输入值必须是数字!") + note(12000);
+        QTest::newRow("unknown code") << "HQAMY7" << -1 << "1" << "100" << ""
+                                      << "输入值超范围!型号代码末位应为1到4，输出规格未知，不能设置输出!";
     }
     void singleOutput()
     {
@@ -335,7 +354,7 @@ private slots:
         QCOMPARE(fx->dialogs->shown[1].title, QStringLiteral("DA输出值修改"));
         if (message.isEmpty()) {
             QCOMPARE(fx->dialogs->shown.size(), 2);
-            QVERIFY(p->debugText().startsWith(QStringLiteral(" 01 10 00 00 00 01 ")));
+            QVERIFY(p->debugText().startsWith(QStringLiteral(" 01 10 00 0")));
             QCOMPARE(p->debugText().size(), 24);
         } else {
             QCOMPARE(fx->dialogs->lastText(), message);
@@ -345,15 +364,39 @@ private slots:
         QVERIFY(p->Timer1->isEnabled()); // the poll runs again
     }
 
+    // The output type the panel shows decides (the module's, once read or
+    // chosen), as it does for the synchronous output.
+    void singleOutputFollowsTheShownType()
+    {
+        Dqamy1Panel *p = open(QStringLiteral("HQAMY1"));
+        p->Combo1->setCurrentIndex(0); // 0-5V
+        fx->dialogs->inputs << QStringLiteral("1") << QStringLiteral("7000");
+        fx->sim.clearLog();
+        p->Command12->click();
+        QCOMPARE(fx->requestsHex(), QStringList());
+        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("输入值超范围!输出值应为0到6000，路号应为1到10!"));
+        // The synchronous output refuses the same value at the click.
+        p->Combo1->setCurrentIndex(2); // 0-10V: 7000 stays in the box
+        p->Text2->setText(QStringLiteral("7000"));
+        p->Combo1->setCurrentIndex(0);
+        fx->dialogs->clear();
+        p->Comd3->click();
+        QVERIFY(!p->pending(QStringLiteral("SyncOutputRequest")));
+        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("数据超范围，应为0到6000之间的整数!"));
+        QCOMPARE(tick(p), (QStringList{kRead1, kRead2}));
+    }
+
     void manualCalibrationRefusals_data()
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "1" << "" << "输入值为空!";
-        QTest::newRow("zero") << "1" << "0" << "输入值超范围!";
-        QTest::newRow("over 24000") << "1" << "24001" << "输入值超范围!";
-        QTest::newRow("output 11") << "11" << "5004" << "输入值超范围!";
+        const QString note = QStringLiteral("DA值应为1到24000，路号应为1到10!");
+        QTest::newRow("empty") << "1" << "" << QStringLiteral("输入值为空!") + note;
+        QTest::newRow("zero") << "1" << "0" << QStringLiteral("输入值超范围!") + note;
+        QTest::newRow("over 24000") << "1" << "24001" << QStringLiteral("输入值超范围!") + note;
+        QTest::newRow("output 11") << "11" << "5004" << QStringLiteral("输入值超范围!") + note;
+        QTest::newRow("number and letters") << "1" << "5004A" << QStringLiteral("输入值必须是数字!") + note;
     }
     void manualCalibrationRefusals()
     {
@@ -389,10 +432,33 @@ private slots:
         QCOMPARE(shown[1].defaultText, QString());
         QCOMPARE(shown[2].defaultText, QStringLiteral("2"));  // the next output proposed
         QCOMPARE(shown[3].defaultText, QStringLiteral("20033")); // the last reading proposed
-        QCOMPARE(shown[4].text, QStringLiteral("输入值超范围!"));
+        QCOMPARE(shown[4].text, QStringLiteral("输入值超范围!实际值应大于0且不大于24000，路号应为1到10!"));
         QCOMPARE(shown[5].defaultText, QStringLiteral("3"));
         QCOMPARE(p->debugText(), QStringLiteral(" 01 10 00 31 00 01 50 06"));
         QVERIFY(p->Timer1->isEnabled());
+    }
+
+    // Output numbers far outside 1 to 10 are refused and never converted to
+    // a whole number: below 1 the run proposes the first output, above 10 it
+    // ends.
+    void automaticCalibrationFarOutNumbers()
+    {
+        Dqamy1Panel *p = open();
+        p->Command5->setEnabled(true);
+        const QString refusal = QStringLiteral("输入值超范围!实际值应大于0且不大于24000，路号应为1到10!");
+        fx->dialogs->inputs << QString("-1e300") << QString("5000") << std::optional<QString>();
+        fx->sim.clearLog();
+        p->Command5->click();
+        QVERIFY(fx->requestsHex().isEmpty());
+        QCOMPARE(fx->dialogs->shown.size(), 4);
+        QCOMPARE(fx->dialogs->shown[2].text, refusal);
+        QCOMPARE(fx->dialogs->shown[3].defaultText, QStringLiteral("1"));
+        fx->dialogs->clear();
+        fx->dialogs->inputs << QString("1e300") << QString("5000");
+        p->Command5->click();
+        QVERIFY(fx->requestsHex().isEmpty());
+        QCOMPARE(fx->dialogs->texts().size(), 3);
+        QCOMPARE(fx->dialogs->lastText(), refusal);
     }
 
     void automaticCalibrationFormulas_data()

@@ -59,8 +59,10 @@ class TestDx08rb : public QObject {
     Dx08rbPanel *open()
     {
         auto *p = qobject_cast<Dx08rbPanel *>(PanelRegistry::instance().create("DX08RB"));
-        if (p)
+        if (p) {
             p->Timer1->setEnabled(false);
+            test::waitLoaded(p);
+        }
         fx->sim.clearLog();
         return p;
     }
@@ -166,6 +168,27 @@ private slots:
         QCOMPARE(p->Text4->toPlainText(), QString()); // every read but the second empties it
     }
 
+    // The two echoed reads show their request in the debug box from the
+    // moment it is sent, while its reply is awaited.
+    void echoWhileTheReplyIsAwaited()
+    {
+        Dx08rbPanel *p = open();
+        const QByteArray read1 = hexBytes(kPoll.at(0)), read2 = hexBytes(kPoll.at(1));
+        QStringList atSend;
+        const auto conn = connect(&Bus::instance(), &Bus::wrote, this, [&](const QByteArray &bytes) {
+            if (bytes == read1 || bytes == read2)
+                atSend << p->Text4->toPlainText();
+        });
+        fx->sim.pushFault(sim::Fault::delay(200));
+        fx->sim.pushFault(sim::Fault::delay(200));
+        p->setDebugText(QStringLiteral("old"));
+        p->Timer1->fire();
+        disconnect(conn);
+        QCOMPARE(atSend, (QStringList{" >>读电阻:1  3  18  64  0 10 40 AA ", " >>读电阻:1  3  32  0  0 10 4F C6 "}));
+        QCOMPARE(fx->requestsHex(), kPoll);
+        QCOMPARE(p->LabTX->text(), QString("4"));
+    }
+
     void pollFailures_data()
     {
         QTest::addColumn<int>("failing");
@@ -235,8 +258,10 @@ private slots:
                                   << "已选路数与所选通道不一致，请重新选择路数，未发送设置命令！";
         QTest::newRow("not a number") << 0 << "abc" << "PT100" << "" << channelNotNumberText(1, 8);
         QTest::newRow("channel 9") << 0 << "9" << "PT100" << "" << channelRangeText(1, 8);
-        QTest::newRow("unknown type") << 1 << "1" << "PT200" << "" << "型号或量程“PT200”不在列表中，未发送设置命令！";
-        QTest::newRow("code not in list") << 1 << "1" << "18" << "" << "型号或量程“18”不在列表中，未发送设置命令！";
+        QTest::newRow("unknown type") << 1 << "1" << "PT200" << "" << unknownChannelTypeText("PT200");
+        QTest::newRow("code not in list") << 1 << "1" << "18" << "" << unknownChannelTypeText("18");
+        QTest::newRow("code 7 not in list") << 1 << "1" << "7" << "" << unknownChannelTypeText("7");
+        QTest::newRow("number and letters") << 1 << "1" << "9A" << "" << unknownChannelTypeText("9A");
     }
 
     void channelTypeWrite()
@@ -321,8 +346,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
-        QTest::newRow("400") << "1" << "400" << "线性校准超出范围，按ENTER确认" << "线性校准";
-        QTest::newRow("-371") << "1" << "-371" << "线性校准超出范围，按ENTER确认" << "线性校准";
+        const QString range = QStringLiteral("线性校准超出范围，补偿值应为-370到370之间的整数（单位0.001Ω），按ENTER确认");
+        QCOMPARE(compensationRangeText(), range);
+        QTest::newRow("400") << "1" << "400" << range << "线性校准";
+        QTest::newRow("-371") << "1" << "-371" << range << "线性校准";
         QTest::newRow("value text") << "1" << "abc" << "补偿值必须是数字，应为-370到370之间的整数（单位0.001Ω），未发送补偿值！"
                                     << "提示";
         QTest::newRow("channel 9") << "9" << "10" << channelRangeText(1, 8) << "提示";

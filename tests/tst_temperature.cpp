@@ -68,8 +68,10 @@ class TestTemperature : public QObject {
     TemperaturePanel *open(const QString &name)
     {
         auto *p = qobject_cast<TemperaturePanel *>(PanelRegistry::instance().create(name));
-        if (p)
+        if (p) {
             p->Timer1->setEnabled(false);
+            test::waitLoaded(p);
+        }
         fx->sim.clearLog();
         return p;
     }
@@ -178,7 +180,11 @@ private slots:
         QTest::newRow("k") << false << "k" << 4;
         QTest::newRow("blanks") << false << " K " << 4;
         QTest::newRow("B") << false << "B" << 0;
-        QTest::newRow("code 8") << false << "8" << 8;
+        // A bare number is no thermocouple type: the panel never shows one.
+        QTest::newRow("code 8") << false << "8" << -1;
+        QTest::newRow("code 7") << false << "7" << -1;
+        QTest::newRow("code 0") << false << "0" << -1;
+        QTest::newRow("number and letter") << false << "4K" << -1;
         QTest::newRow("empty") << false << "" << -1;
         QTest::newRow("X") << false << "X" << -1;
         QTest::newRow("code 9") << false << "9" << -1;
@@ -186,6 +192,12 @@ private slots:
         QTest::newRow("cu100") << true << "cu100" << 1;
         QTest::newRow("CU50") << true << " CU50" << 2;
         QTest::newRow("typed 1") << true << "1" << 1;
+        QTest::newRow("typed 0") << true << " 0 " << 0;
+        QTest::newRow("typed 2") << true << "2" << 2;
+        // Codes 3 to 8 are typed as their letters, never as numbers.
+        QTest::newRow("typed 3") << true << "3" << -1;
+        QTest::newRow("typed 7") << true << "7" << -1;
+        QTest::newRow("typed 12") << true << "12" << -1;
         QTest::newRow("design K") << true << "K" << 4;
         QTest::newRow("two blanks alone") << true << "  " << -1;
         QTest::newRow("PT1000") << true << "PT1000" << -1;
@@ -226,6 +238,11 @@ private slots:
         auto *p = qobject_cast<TemperaturePanel *>(PanelRegistry::instance().create(panel));
         QVERIFY(p);
         p->Timer1->setEnabled(false);
+        // The constructor sends nothing: the reads follow once the window is shown.
+        QVERIFY(fx->requestsHex().isEmpty());
+        QVERIFY(p->loadPending());
+        p->show();
+        QVERIFY(test::waitLoaded(p));
         QCOMPARE(fx->requestsHex(), QStringList({kSpeed, settingsRead}));
         QCOMPARE(p->windowTitle(), caption);
         QVERIFY(p->Option2->isChecked());
@@ -408,16 +425,50 @@ private slots:
         }
     }
 
+    // A type box holding a text the list does not know refuses the write at
+    // the click, with a message naming the box and what it takes; a box
+    // changed after the click is checked again when the tick serves it.
+    void typeWriteRefusesUnknownText_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString tc = QStringLiteral("，应为B/C/E/J/K/N/R/S/T之一，未发送设置命令！");
+        const QString rtd = QStringLiteral("，应为PT100/0/Cu100/1/Cu50/2/J/K/N/R/S/T之一，未发送设置命令！");
+        QTest::newRow("TC X") << "DX08TC" << "X" << QStringLiteral("第5路传感器类型“X”无法识别") + tc;
+        QTest::newRow("TC code 7") << "DX08TC" << "7" << QStringLiteral("第5路传感器类型“7”无法识别") + tc;
+        QTest::newRow("TI code 4") << "DX08TI" << "4" << QStringLiteral("第5路传感器类型“4”无法识别") + tc;
+        QTest::newRow("TI empty") << "DX08TI" << "" << QStringLiteral("第5路传感器类型“”无法识别") + tc;
+        QTest::newRow("PT code 7") << "DX08PT" << "7" << QStringLiteral("第5路传感器类型“7”无法识别") + rtd;
+        QTest::newRow("PT PT1000") << "DX08PT" << "PT1000" << QStringLiteral("第5路传感器类型“PT1000”无法识别") + rtd;
+    }
     void typeWriteRefusesUnknownText()
     {
-        addModule("DX08TC");
-        TemperaturePanel *p = open("DX08TC");
-        p->TXT_type[4]->setText("X");
+        QFETCH(QString, panel);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        addModule(panel);
+        TemperaturePanel *p = open(panel);
+        p->TXT_type[4]->setText(text);
+        p->Label4->setText("before");
         p->Comd2_Click();
-        p->Timer1->fire();
-        QCOMPARE(fx->requestsHex(), QStringList({kTemps, kColdTc}));
-        QCOMPARE(fx->dialogs->lastText(), QString("第5路传感器类型“X”无法识别，未发送设置命令！"));
+        QCOMPARE(fx->dialogs->lastText(), message);
         QCOMPARE(fx->dialogs->shown.last().title, QString("提示"));
+        QVERIFY(!p->requests().anyPending());
+        QCOMPARE(p->Label4->text(), QString("before"));
+        p->Timer1->fire();
+        QVERIFY(!fx->requestsHex().join(' ').contains("01 10 02 00"));
+
+        // Good at the click, changed before the tick: refused when served.
+        p->TXT_type[4]->setText("K");
+        fx->dialogs->clear();
+        p->Comd2_Click();
+        QVERIFY(p->requests().anyPending());
+        p->TXT_type[4]->setText(text);
+        fx->sim.clearLog();
+        p->Timer1->fire();
+        QVERIFY(!fx->requestsHex().join(' ').contains("01 10 02 00"));
+        QCOMPARE(fx->dialogs->lastText(), message);
         QVERIFY(!p->requests().anyPending());
     }
 
@@ -543,6 +594,21 @@ private slots:
         QCOMPARE(hexSpaced(frame).left(17), QString("01 CE 1A 0E 12 34"));
         QCOMPARE(p->Text4->toPlainText(), " 1 1A  =>14" + hexDump(frame.left(5), DumpBlank::Before));
         QCOMPARE(p->Labfhzj->text(), QString("8"));
+
+        // One byte is a reply: dumped and added to the count (only silence
+        // leaves the echo alone).
+        Bus::instance().setTimeScale(0.02);
+        fx->sim.clearLog();
+        fx->sim.pushFault(sim::Fault::shortReply(1));
+        p->Comfzjz->click();
+        QCOMPARE(fx->requestsHex(), QStringList{hexSpaced(frame)});
+        QCOMPARE(p->Text4->toPlainText(), QString(" 1 1A  =>14 01"));
+        QCOMPARE(p->Labfhzj->text(), QString("9"));
+        fx->sim.pushFault(sim::Fault::silence());
+        p->Comfzjz->click();
+        QCOMPARE(p->Text4->toPlainText(), QString(" 1 1A  =>14"));
+        QCOMPARE(p->Labfhzj->text(), QString("9"));
+        Bus::instance().setTimeScale(1.0);
 
         // Rounded first, then checked: 24.4 sends 24, 24.6 is refused.
         fx->sim.clearLog();

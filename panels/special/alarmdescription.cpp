@@ -99,7 +99,8 @@ const AlarmDescription &AlarmDescription::qaby8()
             wholeBlock(0x012B, QStringLiteral("Text13"), 50),
             block(0x012C, 7, 900, 71, D::Plain, F::MarkRed, true, 0),
         };
-        const QString threshold = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为1-110!");
+        // The message names the values the panel takes: below 635, none negative.
+        const QString threshold = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为0-634!");
         a.fields = {
             field("Frame1", "报警阀值1设定", 1, "10", "报警阀值写入值:", "%", "Text2", 0x0133, false, 635,
                   true, threshold, kThresholdTitle, "Command1", "Command2", "Command4", 2000, 8000),
@@ -138,7 +139,9 @@ const AlarmDescription &AlarmDescription::qafi6()
             wholeBlock(0x0061, QStringLiteral("Txtbjys"), 0),
         };
         a.blocks[5].pauseAfterMs = 0;
-        const QString threshold = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为5-110!");
+        // The group writes take values below 1800, none negative; the single
+        // writes any word (checked as one).
+        const QString threshold = QStringLiteral("写入的报警阀值不正确,请重新输入!阀值范围为0-1799!");
         a.fields = {
             field("Frame1", "上限报警阀值设定", 1, "40", "报警阀值写入值:", "%", "Text2", 0x0064, false, 1800,
                   false, threshold, kThresholdTitle, "Command1", "Command2", "Command4", 2000, 8000),

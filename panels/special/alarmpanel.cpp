@@ -21,6 +21,7 @@
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/textcolour.h"
+#include "panels/special/typedvalue.h"
 #include "platform/dialogs.h"
 
 namespace xw::special {
@@ -130,6 +131,7 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         right->addStretch(1);
         main->addLayout(right);
         m_adReset = m_requests.add(QStringLiteral("ADResetRequest"), [this] { adManualReset(); });
+        m_requests.setPanel(this); // a request clicked on a closed port is refused at once
     }
 
     formLoad();
@@ -318,7 +320,7 @@ void AlarmPanel::buildRelayControls(QWidget *host)
         g->addWidget(addButton(QStringLiteral("Command20"), QStringLiteral("报警延时设置"), &AlarmPanel::delayWrite), 5, 0);
         addButton(QStringLiteral("Command17"), QStringLiteral("继电器闭合(特殊)"), &AlarmPanel::specialRelayClose);
         addButton(QStringLiteral("Command21"), QStringLiteral("AD手动复位"),
-                  std::function<void()>([this] { m_requests.request(m_adReset); }));
+                  std::function<void()>([this] { m_requests.requestAtClick(m_adReset); }));
     }
     v->addStretch(1);
 }
@@ -568,7 +570,7 @@ void AlarmPanel::singleWrite(const AlarmField &field)
             return;
         }
     } else {
-        value = checkedWriteValue(text, ValueCheck::word());
+        value = checkedWriteValue(text, wholeCheck(0xFFFF));
         if (!value)
             return;
     }
@@ -625,7 +627,7 @@ void AlarmPanel::relayTimedClose()
     const auto relay = checkedRelay(Text7->text(), m_desc.bank, this);
     if (!relay)
         return;
-    const auto value = checkedWriteValue(Txtbjys->text(), ValueCheck::word());
+    const auto value = checkedWriteValue(Txtbjys->text(), wholeCheck(0xFFFF));
     if (!value)
         return;
     const auto a = commandAddress(CommandCheck::Address);
@@ -638,7 +640,7 @@ void AlarmPanel::relayTimedClose()
 
 void AlarmPanel::alarmDelayWrite()
 {
-    const auto value = checkedWriteValue(Text12->text(), ValueCheck::word());
+    const auto value = checkedWriteValue(Text12->text(), wholeCheck(0xFFFF));
     if (!value)
         return;
     const auto a = commandAddress(CommandCheck::Address);
@@ -651,12 +653,7 @@ void AlarmPanel::alarmDelayWrite()
 void AlarmPanel::hysteresisWrite()
 {
     // High byte 0, the value in the low byte: 0 to 255.
-    ValueCheck byte;
-    byte.limit = 256;
-    byte.maxValue = 255;
-    byte.limitText = QStringLiteral("数据超范围，应小于256!");
-    byte.invalidText = QStringLiteral("请输入0到255之间的数值!");
-    const auto value = checkedWriteValue(Text13->text(), byte);
+    const auto value = checkedWriteValue(Text13->text(), wholeCheck(0xFF));
     if (!value)
         return;
     const auto a = commandAddress(CommandCheck::Address);
@@ -701,6 +698,9 @@ void AlarmPanel::calibrate(const std::function<QByteArray(std::uint8_t)> &frame,
     c.expected = expected;
     c.side = side;
     c.count = count;
+    // Each of these stops only when no byte at all came: one byte is a reply,
+    // dumped and counted.
+    c.minBytes = 1;
     runCalibration(*this, c);
 }
 
@@ -728,12 +728,11 @@ void AlarmPanel::channelCalibrate()
 
 void AlarmPanel::autoCalibrationRun()
 {
-    const double start = roundHalfEven(numericValue(Text8->text()));
-    if (start < 1) {
-        showMessage(channelRangeText(1, 7), QStringLiteral("提示"), Dialogs::Icon::Information,
-                    Dialogs::Buttons::Ok, this);
+    // The run handles channels 1 to 7: the start channel is a whole number
+    // among them, refused before the question otherwise.
+    const auto start = checkedChannel(Text8->text(), 1, 7, this);
+    if (!start)
         return;
-    }
     if (Dialogs::instance().message(QStringLiteral("你确定要执行自动校准额定值吗？按ENTER确认"),
                                     QStringLiteral("产品校准"), Dialogs::Icon::Warning,
                                     Dialogs::Buttons::OkCancel, this)
@@ -747,7 +746,7 @@ void AlarmPanel::autoCalibrationRun()
     // The run holds the poll and puts it back as it found it.
     PollPause hold(*this);
     bool stopped = false;
-    for (int n = int(start); n <= 7 && !stopped; ++n) {
+    for (int n = *start; n <= 7 && !stopped; ++n) {
         QLineEdit *reading = Text3.value(n - 1);
         reading->setText(QStringLiteral("0"));
         Text8->setText(QString::number(n));
@@ -832,7 +831,7 @@ void AlarmPanel::sendAndShowReply(const QByteArray &frame, bool showRequest)
 
 void AlarmPanel::delayWrite()
 {
-    const auto value = checkedWriteValue(Txtbjys->text(), ValueCheck::word());
+    const auto value = checkedWriteValue(Txtbjys->text(), wholeCheck(0xFFFF));
     if (!value)
         return;
     if (const auto a = commandAddress(CommandCheck::Address))

@@ -16,6 +16,7 @@
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/textcolour.h"
+#include "panels/special/typedvalue.h"
 #include "platform/dialogs.h"
 
 namespace xw::special {
@@ -192,6 +193,7 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     m_rangeWrite = m_requests.add(QStringLiteral("RangeWriteRequest"), [this] { rangeWrite(); });
     m_rangeRead = m_requests.add(QStringLiteral("RangeReadRequest"), [this] { rangeRead(); });
     m_baudWrite = m_requests.add(QStringLiteral("BaudWriteRequest"), [this] { baudWrite(); });
+    m_requests.setPanel(this); // a request clicked on a closed port is refused at once
 
     formLoad();
     Txt_Currnet->setText(QString::number(M1().Current));
@@ -230,9 +232,18 @@ void Dqala3Panel::Option2_Click()
     cellFrame->show();
 }
 
-void Dqala3Panel::Command7_Click() { m_requests.request(m_rangeWrite); }
-void Dqala3Panel::Command5_Click() { m_requests.request(m_rangeRead); }
-void Dqala3Panel::Command4_Click() { m_requests.request(m_baudWrite); }
+// The request buttons refuse at the click on a closed port (Text4 says so)
+// and record nothing.
+
+void Dqala3Panel::Command7_Click()
+{
+    // A range that cannot be written is refused at the click.
+    if (checkedWriteValue(Txt_Currnet->text(), wholeCheck(0xFFFF)))
+        m_requests.requestAtClick(m_rangeWrite);
+}
+
+void Dqala3Panel::Command5_Click() { m_requests.requestAtClick(m_rangeRead); }
+void Dqala3Panel::Command4_Click() { m_requests.requestAtClick(m_baudWrite); }
 
 // --- the poll ---
 
@@ -290,14 +301,17 @@ void Dqala3Panel::sendSetting(std::uint16_t reg, std::uint16_t value, const QStr
     command.dumpLength = 8;
     command.side = BlankSide::Before;
     command.count = CountRule::Add;
+    // These writes show the reply only when at least two bytes came.
+    command.minBytes = 2;
     runCalibration(*this, command);
 }
 
 void Dqala3Panel::rangeWrite()
 {
     // The range is one unsigned 16-bit word: anything else is refused before
-    // the question, and nothing is sent.
-    const auto value = checkedWriteValue(Txt_Currnet->text(), ValueCheck::word());
+    // the question, and nothing is sent (the box may have changed since the
+    // click).
+    const auto value = checkedWriteValue(Txt_Currnet->text(), wholeCheck(0xFFFF));
     if (!value)
         return;
     if (!ask(QStringLiteral("你确定要写入吗？按ENTER确认"), QStringLiteral("量程写入"), this) || closing())

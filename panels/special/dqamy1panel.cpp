@@ -18,6 +18,7 @@
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/outofsight.h"
+#include "panels/special/typedvalue.h"
 #include "platform/dialogs.h"
 
 namespace xw::special {
@@ -29,6 +30,9 @@ const QString kOutOfRange = QStringLiteral("输入值超范围!");
 const QString kNotNumber = QStringLiteral("输入值必须是数字!");
 const QString kNumberPrompt = QStringLiteral("请输入需要修改的数号");
 const QString kNumberTitle = QStringLiteral("DA输出控制-路号");
+// What the boxes of a command take, added to each of its refusals.
+const QString kManualNote = QStringLiteral("DA值应为1到24000，路号应为1到10!");
+const QString kReadingNote = QStringLiteral("实际值应大于0且不大于24000，路号应为1到10!");
 
 // A value typed into an input box.
 struct Typed {
@@ -123,10 +127,13 @@ Dqamy1Panel::Dqamy1Panel(QWidget *parent) : PanelBase(QStringLiteral("DQAMY1"), 
 
     m_enable = m_requests.add(QStringLiteral("CalibrationEnableRequest"), [this] { writeCalibrationEnable(); });
     m_specWrite = m_requests.add(QStringLiteral("OutputSpecWriteRequest"), [this] { writeOutputSpec(); });
-    m_syncOutput = m_requests.add(QStringLiteral("SyncOutputRequest"), [this] { writeSync(0x0000, Text2); });
+    m_syncOutput = m_requests.add(QStringLiteral("SyncOutputRequest"),
+                                  [this] { writeSync(0x0000, Text2, syncOutputCheck()); });
     m_manual = m_requests.add(QStringLiteral("ManualCalibrationRequest"), [this] { manualOutputCalibration(); });
-    m_syncPreset = m_requests.add(QStringLiteral("SyncPresetRequest"), [this] { writeSync(0x0028, Text1); });
+    m_syncPreset = m_requests.add(QStringLiteral("SyncPresetRequest"),
+                                  [this] { writeSync(0x0028, Text1, wholeCheck(0xFFFF)); });
     m_specRead = m_requests.add(QStringLiteral("OutputSpecReadRequest"), [this] { readOutputSpec(); });
+    m_requests.setPanel(this); // a request clicked on a closed port is refused at once
 
     formLoad();
 
@@ -256,20 +263,57 @@ void Dqamy1Panel::showDump8(const Reply &reply)
 
 // --- buttons ---
 
+// The request buttons refuse at the click on a closed port (Text4 says so)
+// and record nothing.
+
 void Dqamy1Panel::Command11_Click()
 {
+    if (refuseOnClosedPort(*this))
+        return; // nothing to confirm
     if (Dialogs::instance().message(QStringLiteral("你确定要执行输出校准吗？按ENTER确认"),
                                     QStringLiteral("请在技术人员指导下操作"), Dialogs::Icon::Warning,
                                     Dialogs::Buttons::OkCancel, this)
         == Dialogs::Answer::Ok)
-        m_requests.request(m_enable);
+        m_requests.requestAtClick(m_enable);
 }
 
-void Dqamy1Panel::Comd2_Click() { m_requests.request(m_specWrite); }
-void Dqamy1Panel::Comd13_Click() { m_requests.request(m_specRead); }
-void Dqamy1Panel::Comd3_Click() { m_requests.request(m_syncOutput); }
-void Dqamy1Panel::Command4_Click() { m_requests.request(m_manual); }
-void Dqamy1Panel::Command7_Click() { m_requests.request(m_syncPreset); }
+void Dqamy1Panel::Comd2_Click() { m_requests.requestAtClick(m_specWrite); }
+void Dqamy1Panel::Comd13_Click() { m_requests.requestAtClick(m_specRead); }
+void Dqamy1Panel::Command4_Click() { m_requests.requestAtClick(m_manual); }
+
+// A value that cannot be written is refused at the click: no request.
+void Dqamy1Panel::Comd3_Click()
+{
+    if (checkedWriteValue(Text2->text(), syncOutputCheck()))
+        m_requests.requestAtClick(m_syncOutput);
+}
+
+void Dqamy1Panel::Command7_Click()
+{
+    if (checkedWriteValue(Text1->text(), wholeCheck(0xFFFF)))
+        m_requests.requestAtClick(m_syncPreset);
+}
+
+ValueCheck Dqamy1Panel::syncOutputCheck() const
+{
+    // The output type's own limit; the register's width without a type.
+    const int index = Combo1->currentIndex();
+    return wholeCheck(index >= 0 ? std::uint32_t(outputSpecs().at(index).text2Limit) : 0xFFFFu);
+}
+
+int Dqamy1Panel::outputLimit() const
+{
+    const QString code = M1().ModelCode;
+    const QChar last = code.isEmpty() ? QChar() : code.at(code.size() - 1);
+    if (last < u'1' || last > u'4')
+        return -1; // no output type: no output can be set
+    // The type the panel shows (the module's, once read); the model code's
+    // when none is shown.
+    int index = Combo1->currentIndex();
+    if (index < 0)
+        index = outputSpecIndex(char(last.toLatin1()));
+    return index >= 0 ? outputSpecs().at(index).text2Limit : -1;
+}
 
 void Dqamy1Panel::Command12_Click()
 {
@@ -405,12 +449,13 @@ void Dqamy1Panel::writeOutputSpec()
     m_requests.request(m_specRead);
 }
 
-void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
+void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box, const ValueCheck &check)
 {
     PollPause hold(*this);
     if (!livePause(50))
         return;
-    const auto value = checkedWriteValue(box->text(), ValueCheck::word());
+    // The box may have changed since the click: it is checked again.
+    const auto value = checkedWriteValue(box->text(), check);
     const auto a = value ? commandAddress(CommandCheck::OpenPort) : std::nullopt;
     if (a) {
         const QList<std::uint16_t> values(10, std::uint16_t(*value));
@@ -426,7 +471,8 @@ void Dqamy1Panel::writeSync(std::uint16_t start, QLineEdit *box)
 
 std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QString &prompt, const QString &title,
                                                                     const QString &def, const QString &emptyText,
-                                                                    const std::function<bool(double)> &valueOk)
+                                                                    const std::function<bool(double)> &valueOk,
+                                                                    const QString &note)
 {
     const Typed number = askTyped(kNumberPrompt, kNumberTitle, QStringLiteral("1"), this);
     if (number.kind == Typed::Cancelled || closing())
@@ -435,15 +481,15 @@ std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QStrin
     if (value.kind == Typed::Cancelled || closing())
         return std::nullopt;
     if (value.kind == Typed::Empty || number.kind == Typed::Empty) {
-        refuse(emptyText);
+        refuse(emptyText + note);
         return std::nullopt;
     }
     if (value.kind == Typed::NotNumber || number.kind == Typed::NotNumber) {
-        refuse(kNotNumber);
+        refuse(kNotNumber + note);
         return std::nullopt;
     }
     if (!valueOk(value.value) || !outputNumberOk(number.value)) {
-        refuse(kOutOfRange);
+        refuse(kOutOfRange + note);
         return std::nullopt;
     }
     return OutputEntry{int(number.value), value.value};
@@ -465,7 +511,7 @@ void Dqamy1Panel::manualOutputCalibration()
 {
     const auto entry = askOutputEntry(QStringLiteral("请输入需要写入的输出DA值"), QStringLiteral("手动校准DA输出"),
                                       QStringLiteral("5004"), QStringLiteral("输入值为空!"),
-                                      [](double v) { return v > 0 && v <= 24000; });
+                                      [](double v) { return v > 0 && v <= 24000; }, kManualNote);
     if (entry)
         writeOutputRegister(std::uint16_t(39 + entry->output), entry->value, 1000);
 }
@@ -488,22 +534,23 @@ void Dqamy1Panel::readOutputSpec()
 
 void Dqamy1Panel::singleOutput()
 {
-    const QString code = M1().ModelCode;
-    const QChar last = code.isEmpty() ? QChar() : code.at(code.size() - 1);
-    const bool knownCode = last >= u'1' && last <= u'4';
     PollPause hold(*this);
-
-    // One output may not exceed its output type's full scale (nor 20000);
-    // without a known model code every value is refused.
-    const int index = Combo1->currentIndex();
-    const int limit = index >= 0 ? qMin(20000, outputSpecs().at(index).fullScale) : 20000;
-    const auto entry = askOutputEntry(QStringLiteral("请输入DA输出值"), QStringLiteral("DA输出值修改"), QString(),
-                                      QStringLiteral("输入值不能为空!"),
-                                      [&](double v) { return v >= 0 && v <= limit && knownCode; });
-    if (entry)
-        writeOutputRegister(std::uint16_t(entry->output - 1), entry->value, 1500);
-    if (closing())
-        return;
+    // On a closed port nothing is asked: Text4 says why.
+    if (!refuseOnClosedPort(*this)) {
+        // One output takes what the synchronous output takes: up to its
+        // output type's limit. Without a known type every value is refused.
+        const int limit = outputLimit();
+        const QString note = limit >= 0
+            ? QStringLiteral("输出值应为0到%1，路号应为1到10!").arg(limit)
+            : QStringLiteral("型号代码末位应为1到4，输出规格未知，不能设置输出!");
+        const auto entry = askOutputEntry(QStringLiteral("请输入DA输出值"), QStringLiteral("DA输出值修改"),
+                                          QString(), QStringLiteral("输入值不能为空!"),
+                                          [limit](double v) { return v >= 0 && v <= limit; }, note);
+        if (entry)
+            writeOutputRegister(std::uint16_t(entry->output - 1), entry->value, 1500);
+        if (closing())
+            return;
+    }
     hold.resume();
     reopenPortIfClosed();
 }
@@ -514,7 +561,9 @@ void Dqamy1Panel::autoCalibration()
     QString proposed = QStringLiteral("1");
     QString lastReading;
 
-    for (;;) {
+    // On a closed port nothing is asked: Text4 says why.
+    const bool open = !refuseOnClosedPort(*this);
+    while (open) {
         const Typed number = askTyped(QStringLiteral("请输入需要修改的数号,输入11结束！"), kNumberTitle,
                                       proposed, this);
         if (closing())
@@ -523,9 +572,9 @@ void Dqamy1Panel::autoCalibration()
         if (number.kind != Typed::Number) {
             // Cancelled, empty or not a number: the run ends; nothing is sent.
             if (number.kind == Typed::Empty)
-                refuse(QStringLiteral("输入值不能为空!"));
+                refuse(QStringLiteral("输入值不能为空!") + kReadingNote);
             else if (number.kind == Typed::NotNumber)
-                refuse(kNotNumber);
+                refuse(kNotNumber + kReadingNote);
             break;
         }
         const Typed reading = askTyped(QStringLiteral("请输入输出读到的实际值(电压为mV/电流为uA),输入0不校准"),
@@ -536,11 +585,11 @@ void Dqamy1Panel::autoCalibration()
             break;
         lastReading = reading.text;
         if (reading.kind == Typed::Empty) {
-            refuse(QStringLiteral("输入值不能为空!"));
+            refuse(QStringLiteral("输入值不能为空!") + kReadingNote);
         } else if (reading.kind == Typed::NotNumber) {
-            refuse(kNotNumber);
+            refuse(kNotNumber + kReadingNote);
         } else if (reading.raw > 24000 || reading.raw <= 0 || !outputNumberOk(number.value)) {
-            refuse(kOutOfRange);
+            refuse(kOutOfRange + kReadingNote);
         } else if (const auto v = calibrationValue(FullScale, reading.raw); !v) {
             // Without a known output type there is no formula: nothing is sent.
             refuse(QStringLiteral("输出规格未知，请先读出或设置输出规格！"));
@@ -554,7 +603,8 @@ void Dqamy1Panel::autoCalibration()
         }
         if (number.value >= 10)
             break;
-        proposed = QString::number(qint64(number.value) + 1);
+        // The next output; after a number below 1, the first.
+        proposed = number.value < 1 ? QStringLiteral("1") : QString::number(qint64(number.value) + 1);
     }
     hold.resume();
     reopenPortIfClosed();

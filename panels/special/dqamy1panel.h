@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "panels/common/deferredcommand.h"
+#include "panels/common/identitywrites.h"
 #include "panels/common/panelbase.h"
 
 class QComboBox;
@@ -55,6 +56,17 @@ public:
 
     bool pending(const QString &request) const;
 
+    // The commands that the request flags run (called by the tick; public
+    // for tests).
+    void manualOutputCalibration();
+    void writeSync(std::uint16_t start, QLineEdit *box, const ValueCheck &check);
+    // What the synchronous output takes: 0 to the output type's limit (the
+    // register's width without a type).
+    ValueCheck syncOutputCheck() const;
+    // The largest value one output takes (the output type's limit); -1 when
+    // the model code names no output type.
+    int outputLimit() const;
+
 public slots:
     void Command11_Click();
     void Comd2_Click();
@@ -79,8 +91,10 @@ private:
     };
     // The two boxes of a command (output number, then value): nullopt, after
     // the box that says why, when cancelled or refused.
+    // Every refusal ends with `note`, which says what the boxes take.
     std::optional<OutputEntry> askOutputEntry(const QString &prompt, const QString &title, const QString &def,
-                                              const QString &emptyText, const std::function<bool(double)> &valueOk);
+                                              const QString &emptyText, const std::function<bool(double)> &valueOk,
+                                              const QString &note);
     // Writes one register and shows a good 8-byte reply; false when nothing
     // was sent or the panel closed.
     bool writeOutputRegister(std::uint16_t reg, double value, int timeoutMs);
@@ -88,8 +102,6 @@ private:
 
     void writeCalibrationEnable();
     void writeOutputSpec();
-    void writeSync(std::uint16_t start, QLineEdit *box);
-    void manualOutputCalibration();
     void readOutputSpec();
     void singleOutput();
     void autoCalibration();

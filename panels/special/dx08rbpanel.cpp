@@ -32,6 +32,17 @@ void hint(const QString &text, QWidget *parent)
 
 } // namespace
 
+QString unknownChannelTypeText(const QString &text)
+{
+    return QStringLiteral("型号或量程“%1”不在列表中，请从列表中选择，未发送设置命令！").arg(text);
+}
+
+QString compensationRangeText()
+{
+    return QStringLiteral("线性校准超出范围，补偿值应为-%1到%1之间的整数（单位0.001Ω），按ENTER确认")
+        .arg(kRbCompensationLimit);
+}
+
 const SettingList &channelTypes()
 {
     static const SettingList list{
@@ -56,7 +67,9 @@ const SettingList &channelTypes()
             {17, QStringLiteral("NTC 10K B=3950")},
             {kRbChannelOff, QStringLiteral("通道关闭")},
         },
-        true, // a code typed as a number is taken
+        // A code typed as a number (the poll shows the channels' types as
+        // codes) is taken when it is one of the list's.
+        true,
     };
     return list;
 }
@@ -116,7 +129,9 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
     sight->fit();
     centreOnPrimaryScreen(this);
     Command8->setEnabled(false);
-    livePause(50);
+    // The load's pause comes after the window is on screen, before the
+    // poll's first tick.
+    loadAfterShow([this] { livePause(50); });
 }
 
 QWidget *Dx08rbPanel::buildReadings()
@@ -182,6 +197,7 @@ QGroupBox *Dx08rbPanel::buildTypeFrame()
     Text5->setMaximumWidth(Text5->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     OptR = named(new QComboBox, QStringLiteral("OptR"));
     OptR->setEditable(true);
+    OptR->lineEdit()->setObjectName(QStringLiteral("OptR_text")); // the text typed into the list
     OptR->addItems(channelTypes().texts());
     OptR->setEditText(QStringLiteral("型号或量程"));
     Comd2 = named(new QPushButton(QStringLiteral("电阻量程设置")), QStringLiteral("Comd2"));
@@ -270,6 +286,9 @@ std::optional<QByteArray> Dx08rbPanel::readBlock(std::uint8_t address, bool have
                                                  int count, int errorType, const QString &echoPrefix)
 {
     strQ = readHoldingFrame(address, start, std::uint16_t(count));
+    // The echo shows the request while its reply is awaited.
+    if (!echoPrefix.isEmpty())
+        setDebugText(requestEcho(echoPrefix, strQ));
     Reply reply;
     if (haveAddress) {
         reply = exchange(exactReply(strQ, 5 + 2 * count, 1000));
@@ -277,8 +296,6 @@ std::optional<QByteArray> Dx08rbPanel::readBlock(std::uint8_t address, bool have
             return std::nullopt;
     }
     ComInp = reply.bytes;
-    if (!echoPrefix.isEmpty())
-        setDebugText(requestEcho(echoPrefix, strQ));
     if (!reply.good()) {
         setDebugText(kReadError1);
         Laberr_type->setText(QString::number(errorType));
@@ -425,7 +442,7 @@ void Dx08rbPanel::Comd2_Click()
     if (!code && OptR0->isChecked())
         code = kRbChannelOff;
     if (!code) {
-        hint(QStringLiteral("型号或量程“%1”不在列表中，未发送设置命令！").arg(text), this);
+        hint(unknownChannelTypeText(text), this);
         return;
     }
     const WriteResult r =
@@ -484,9 +501,10 @@ void Dx08rbPanel::Command8_Click()
     }
     const auto value = roundedInRange(text, -kRbCompensationLimit, kRbCompensationLimit);
     if (!value) {
-        // Out of range: the warning, and nothing is sent whatever the answer.
-        Dialogs::instance().message(QStringLiteral("线性校准超出范围，按ENTER确认"), QStringLiteral("线性校准"),
-                                    Dialogs::Icon::Warning, Dialogs::Buttons::OkCancel, this);
+        // Out of range: the warning, which names the range, and nothing is
+        // sent whatever the answer.
+        Dialogs::instance().message(compensationRangeText(), QStringLiteral("线性校准"), Dialogs::Icon::Warning,
+                                    Dialogs::Buttons::OkCancel, this);
         return;
     }
     statusWrite(std::uint16_t(kRbCompensationBlock + *channel - 1), std::uint16_t(std::int16_t(*value)), 500, true,

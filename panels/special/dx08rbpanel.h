@@ -40,6 +40,10 @@ inline constexpr int kRbChannelOff = 255;
 
 // The channel-type list of the combo box OptR, in its order.
 const SettingList &channelTypes();
+// The refusal of a channel-type text that matches no item.
+QString unknownChannelTypeText(const QString &text);
+// The warning of a compensation value outside -370 to 370.
+QString compensationRangeText();
 
 class Dx08rbPanel : public PanelBase {
     Q_OBJECT

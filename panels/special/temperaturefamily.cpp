@@ -124,7 +124,7 @@ const SettingList &thermocoupleTypes()
         const QString letters = QStringLiteral("BCEJKNRST");
         for (int code = 0; code < letters.size(); ++code)
             items.append({code, QString(letters.at(code))});
-        return SettingList{QString(), items, true};
+        return SettingList{QString(), items, false};
     }();
     return list;
 }
@@ -132,12 +132,13 @@ const SettingList &thermocoupleTypes()
 const SettingList &rtdTypes()
 {
     static const SettingList list = [] {
-        QList<SettingItem> items{
-            {0, QStringLiteral("PT100")}, {1, QStringLiteral("Cu100")}, {2, QStringLiteral("Cu50")}};
+        QList<SettingItem> items{{0, QStringLiteral("PT100"), {QStringLiteral("0")}},
+                                 {1, QStringLiteral("Cu100"), {QStringLiteral("1")}},
+                                 {2, QStringLiteral("Cu50"), {QStringLiteral("2")}}};
         const QString letters = QStringLiteral("JKNRST");
         for (int i = 0; i < letters.size(); ++i)
             items.append({3 + i, QStringLiteral("  "), {QString(letters.at(i))}});
-        return SettingList{QString(), items, true};
+        return SettingList{QString(), items, false};
     }();
     return list;
 }
@@ -150,9 +151,23 @@ QByteArray sensorTypesWriteFrame(std::uint8_t address, const std::array<std::uin
     return writeMultipleFrame(address, kSensorTypeBlock, values);
 }
 
-QString unknownTypeText(int channel, const QString &text)
+QString acceptedTypesText(const SettingList &list)
 {
-    return QStringLiteral("第%1路传感器类型“%2”无法识别，未发送设置命令！").arg(channel).arg(text);
+    QStringList forms;
+    for (const SettingItem &item : list.items) {
+        if (!item.text.trimmed().isEmpty())
+            forms.append(item.text.trimmed());
+        for (const QString &alias : item.aliases)
+            forms.append(alias);
+    }
+    return forms.join(QLatin1Char('/'));
+}
+
+QString unknownTypeText(int channel, const QString &text, const SettingList &list)
+{
+    return QStringLiteral("第%1路传感器类型“%2”无法识别，应为%3之一，未发送设置命令！")
+        .arg(channel)
+        .arg(text, acceptedTypesText(list));
 }
 
 // --- counters ---

@@ -96,20 +96,26 @@ QString compensationText(RegisterBytes r);
 
 // --- sensor types ---
 
-// The family's type lists are setting lists (resolveSetting) that take any
-// code typed as a bare whole number.
+// The family's type lists are setting lists (resolveSetting): a type box
+// takes the names the list shows and the forms its items name, in any case
+// and with blanks around them; a bare number is not a type (a code the
+// panel never shows is never written).
 
 // Thermocouple types B, C, E, J, K, N, R, S, T: codes 0 to 8.
 const SettingList &thermocoupleTypes();
-// RTD types: "PT100" 0, "Cu100" 1, "Cu50" 2; codes 3 to 8 are shown as two
-// blanks and typed as the letters J, K, N, R, S, T.
+// RTD types: "PT100" 0, "Cu100" 1, "Cu50" 2, also typed as "0", "1", "2";
+// codes 3 to 8 are shown as two blanks and typed as the letters J, K, N, R,
+// S, T.
 const SettingList &rtdTypes();
+// What a type box of the list takes, for the refusal: "B/C/E/J/K/N/R/S/T".
+QString acceptedTypesText(const SettingList &list);
 
 // The write of all sixteen types: function 16 at 0x0200, 41 bytes.
 QByteArray sensorTypesWriteFrame(std::uint8_t address, const std::array<std::uint8_t, kChannels> &codes);
 
-// The message refusing a type write whose box holds an unknown text.
-QString unknownTypeText(int channel, const QString &text);
+// The message refusing a type write whose box holds an unknown text; it
+// names what the box takes.
+QString unknownTypeText(int channel, const QString &text, const SettingList &list);
 
 // --- counters ---
 

@@ -149,6 +149,7 @@ TemperaturePanel::TemperaturePanel(const TemperatureDescription &description, QW
     settingsWriteRequest = m_requests.add(m_desc.writeCaption, [this] { settingsWrite(); });
     speedReadRequest = m_requests.add(QStringLiteral("速度值读取"), [this] { speed->read(*this); });
     speedWriteRequest = m_requests.add(QStringLiteral("速度修改"), [this] { speed->write(*this); });
+    m_requests.setPanel(this); // a request clicked on a closed port is refused at once
 
     QGroupBox *fraOrder = buildDebugControls();
     if (m_desc.readings == ChannelReadings::Resistance) {
@@ -172,10 +173,14 @@ TemperaturePanel::TemperaturePanel(const TemperatureDescription &description, QW
     formLoad();
     placeWindow();
 
-    // The load reads the speed and the settings at once, not as requests.
-    speed->read(*this);
-    if (livePause(m_desc.loadPauseMs))
-        settingsRead();
+    // The load reads the speed and the settings directly, not as requests,
+    // once the window is on screen; the poll's first tick comes after them.
+    loadAfterShow([this] {
+        if (!speed->read(*this) && closing())
+            return;
+        if (livePause(m_desc.loadPauseMs))
+            settingsRead();
+    });
 }
 
 void TemperaturePanel::buildReadings(QWidget *host)
@@ -453,7 +458,7 @@ void TemperaturePanel::sensorTypesRead()
     Label4->setText(QStringLiteral("读取成功"));
 }
 
-void TemperaturePanel::sensorTypesWrite()
+std::optional<std::array<std::uint8_t, kChannels>> TemperaturePanel::typeCodes()
 {
     std::array<std::uint8_t, kChannels> codes{};
     for (int n = 0; n < kChannels; ++n) {
@@ -461,13 +466,22 @@ void TemperaturePanel::sensorTypesWrite()
         const auto code = resolveSetting(*m_desc.types, text, m_lastRead[n]);
         if (!code) {
             // One unknown text refuses the whole write: nothing is sent.
-            Dialogs::instance().message(unknownTypeText(n + 1, text), QStringLiteral("提示"),
+            Dialogs::instance().message(unknownTypeText(n + 1, text, *m_desc.types), QStringLiteral("提示"),
                                         Dialogs::Icon::Information, Dialogs::Buttons::Ok, this);
-            return;
+            return std::nullopt;
         }
         codes[n] = std::uint8_t(*code);
     }
-    sendSettingsWrite([&codes](std::uint8_t address) { return sensorTypesWriteFrame(address, codes); }, 4000);
+    return codes;
+}
+
+void TemperaturePanel::sensorTypesWrite()
+{
+    // The boxes may have changed since the click: they are checked again.
+    const auto codes = typeCodes();
+    if (!codes)
+        return;
+    sendSettingsWrite([&codes](std::uint8_t address) { return sensorTypesWriteFrame(address, *codes); }, 4000);
 }
 
 void TemperaturePanel::sendSettingsWrite(const std::function<QByteArray(std::uint8_t)> &frame, int timeoutMs)
@@ -535,28 +549,34 @@ void TemperaturePanel::rangeWrite()
 
 // --- buttons ---
 
+// The request buttons refuse at the click on a closed port (Text4 says so)
+// and record nothing.
+
 void TemperaturePanel::Command4_Click()
 {
-    m_requests.request(settingsReadRequest);
-    Label4->setText(QStringLiteral(" "));
+    if (m_requests.requestAtClick(settingsReadRequest))
+        Label4->setText(QStringLiteral(" "));
 }
 
 void TemperaturePanel::Comd2_Click()
 {
-    m_requests.request(settingsWriteRequest);
-    Label4->setText(QStringLiteral(" "));
+    // A type box holding a text the list does not know is refused at the
+    // click: no request is recorded.
+    if (m_desc.types && !typeCodes())
+        return;
+    if (m_requests.requestAtClick(settingsWriteRequest))
+        Label4->setText(QStringLiteral(" "));
 }
 
 void TemperaturePanel::Command7_Click()
 {
-    m_requests.request(speedReadRequest);
-    if (m_desc.readings == ChannelReadings::Resistance)
+    if (m_requests.requestAtClick(speedReadRequest) && m_desc.readings == ChannelReadings::Resistance)
         speed->Lab_speed->setText(QStringLiteral(" "));
 }
 
 void TemperaturePanel::Comd13_Click()
 {
-    m_requests.request(speedWriteRequest);
+    m_requests.requestAtClick(speedWriteRequest);
 }
 
 void TemperaturePanel::Comfzjz_Click()

@@ -130,6 +130,9 @@ private:
     void readColdJunction(std::uint8_t address, bool haveAddress);
     void sensorTypesRead();
     void sensorTypesWrite();
+    // The codes of the sixteen type boxes; nullopt, after a message naming
+    // the box and what it takes, when one holds a text the list does not know.
+    std::optional<std::array<std::uint8_t, kChannels>> typeCodes();
     void rangeRead();
     void rangeWrite();
     // Sends a settings write built for the module's address (8 bytes awaited):

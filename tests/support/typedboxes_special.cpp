@@ -1,10 +1,214 @@
+// The boxes of the alarm and relay-control panels (DQABY8, DQAFI6), the
+// battery monitor (DQALA3) and the analog output panel (DQAMY1) whose value
+// goes into a frame.
 #include "support/typedboxes.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "bus/module1.h"
+#include "panels/common/panelbase.h"
+#include "panels/special/dqala3panel.h"
+#include "panels/special/dqamy1panel.h"
+#include "platform/dialogs.h"
+#include "platform/paneltimer.h"
+#include "support/panelbench.h"
 
 namespace xw::test {
 
+namespace {
+
+using Accepted = QList<QPair<QString, QStringList>>;
+
+// Debug mode (the setting frames and relay buttons on), then a click.
+std::function<void(PanelBase &)> debugClick(const QString &button)
+{
+    return [button](PanelBase &p) {
+        if (p.Option1 && !p.Option1->isChecked())
+            p.Option1->click();
+        if (auto *b = p.findChild<QPushButton *>(button))
+            b->click();
+    };
+}
+
+// A click on a button that records a request; when the click took it, the
+// next tick (which sends its own reads first).
+std::function<void(PanelBase &)> requestThenTick(const QString &button, const QString &request)
+{
+    return [button, request](PanelBase &p) {
+        if (auto *b = p.findChild<QPushButton *>(button))
+            b->click();
+        bool pending = false;
+        if (auto *la = qobject_cast<special::Dqala3Panel *>(&p))
+            pending = la->pending(request);
+        else if (auto *my = qobject_cast<special::Dqamy1Panel *>(&p))
+            pending = my->pending(request);
+        if (pending)
+            p.Timer1->fire();
+    };
+}
+
+ScriptedDialogs &dialogs()
+{
+    return static_cast<ScriptedDialogs &>(Dialogs::instance());
+}
+
+// The value typed into the second input box of a command: the first box
+// (the output number) is answered with `first` before it.
+std::function<void(PanelBase &)> secondBox(const QString &first, std::function<void(PanelBase &)> run)
+{
+    return [first, run](PanelBase &p) {
+        dialogs().inputs.prepend(first);
+        run(p);
+    };
+}
+
+// The value typed into the first input box; the boxes after it are
+// answered with `after`.
+std::function<void(PanelBase &)> firstBox(const QStringList &after, std::function<void(PanelBase &)> run)
+{
+    return [after, run](PanelBase &p) {
+        for (const QString &a : after)
+            dialogs().inputs.append(a);
+        run(p);
+    };
+}
+
+std::function<void(PanelBase &)> analogOutput(void (special::Dqamy1Panel::*command)())
+{
+    return [command](PanelBase &p) {
+        if (auto *my = qobject_cast<special::Dqamy1Panel *>(&p))
+            (my->*command)();
+    };
+}
+
+// The manual output calibration, as the tick serves its request.
+void manualCalibration(PanelBase &p)
+{
+    if (auto *my = qobject_cast<special::Dqamy1Panel *>(&p))
+        p.runCommand([my] { my->manualOutputCalibration(); });
+}
+
+// The module chosen from the list (its model code names the output type,
+// HQAMY1: 0-10V) and its output type read back, as the technician does
+// before setting outputs.
+void analogOutputChosen(PanelBase &p)
+{
+    M1().ModelCode = QStringLiteral("HQAMY1");
+    p.findChild<QPushButton *>("Comd13")->click();
+    p.Timer1->fire();
+}
+
+QString words(int n, const char *word)
+{
+    return QStringList(n, QString::fromLatin1(word)).join(QLatin1Char(' '));
+}
+
+QString frame(const QString &body)
+{
+    return frameText(body.toLatin1().constData());
+}
+
+} // namespace
+
 QList<TypedBox> specialBoxes()
 {
-    return {};
+    const QString by8 = QStringLiteral("DQABY8"), qaby81 = QStringLiteral("QABY81");
+    const QString fi6 = QStringLiteral("DQAFI6"), hqafi6 = QStringLiteral("HQAFI6");
+    const QString word = QStringLiteral("0到65535");
+    const QString twelve = QStringLiteral("12.5");
+    // 12.5 goes out as 12 (0x000C) wherever 12 is taken.
+    const auto as12 = [&](const QString &body) { return Accepted{{twelve, {frame(body)}}}; };
+
+    QList<TypedBox> rows = {
+        // --- DQABY8: the four setting fields, single and group writes ---
+        {by8, qaby81, "Text1_1", "0-634", debugClick("Command1"), as12("01 06 01 33 00 0C")},
+        {by8, qaby81, "Text1_1", "0-634", debugClick("Command2"), as12("01 10 01 33 00 03 06 " + words(3, "00 0C"))},
+        {by8, qaby81, "Text1_3", "0-634", debugClick("Command12"), as12("01 06 01 3A 00 0C")},
+        {by8, qaby81, "Text1_3", "0-634", debugClick("Command9"), as12("01 10 01 3D 00 04 08 " + words(4, "00 0C"))},
+        {by8, qaby81, "Text1_2", "0-4", debugClick("Command7"), {}},
+        {by8, qaby81, "Text1_2", "0-4", debugClick("Command8"), {}},
+        {by8, qaby81, "Text1_4", "0-634", debugClick("Command17"), as12("01 06 01 2C 00 0C")},
+        {by8, qaby81, "Text1_4", "0-634", debugClick("Command21"), as12("01 10 01 2F 00 04 08 " + words(4, "00 0C"))},
+        // The relay of each single write, and of the relay buttons.
+        {by8, qaby81, "Text2", "1到7", debugClick("Command1"), {}},
+        {by8, qaby81, "Text6", "1到7", debugClick("Command12"), {}},
+        {by8, qaby81, "Text5", "1到7", debugClick("Command7"), {}},
+        {by8, qaby81, "Text14", "1到7", debugClick("Command17"), {}},
+        {by8, qaby81, "Text7", "1到7", debugClick("Command15"), {}},
+        {by8, qaby81, "Text7", "1到7", debugClick("Command20"), {}},
+        // Timed close, alarm delay, hysteresis.
+        {by8, qaby81, "Txtbjys", word, debugClick("Command20"), as12("01 06 01 48 00 0C")},
+        {by8, qaby81, "Text12", word, debugClick("Command10"), as12("01 06 01 2A 00 0C")},
+        {by8, qaby81, "Text13", "0到255", debugClick("Cmd2"), as12("01 06 01 2B 00 0C")},
+        // The calibration channel and the automatic calibration's start.
+        {by8, qaby81, "checkoutsendtxt", "0到24", debugClick("Comfzjz"), as12("01 CE 1A 0C 12 34")},
+        {by8, qaby81, "Text8", "1到7", debugClick("Command19"), {}},
+
+        // --- DQAFI6: single writes take any word, group writes below 1800 ---
+        {fi6, hqafi6, "Text1_1", word, debugClick("Command1"), as12("01 06 00 64 00 0C")},
+        {fi6, hqafi6, "Text1_1", "0-1799", debugClick("Command2"), as12("01 10 00 64 00 0C 18 " + words(12, "00 0C"))},
+        {fi6, hqafi6, "Text1_1", "0-1799", debugClick("Command4"), as12("01 10 00 70 00 0C 18 " + words(12, "00 0C"))},
+        {fi6, hqafi6, "Text1_3", word, debugClick("Command12"), as12("01 06 00 94 00 0C")},
+        {fi6, hqafi6, "Text1_3", "0-1799", debugClick("Command11"), as12("01 10 00 94 00 0C 18 " + words(12, "00 0C"))},
+        {fi6, hqafi6, "Text1_2", "0-4", debugClick("Command7"), {}},
+        {fi6, hqafi6, "Text1_2", "0-4", debugClick("Command5"), {}},
+        // Channel 12 of each field, relay 12, the alarm delay.
+        {fi6, hqafi6, "Text2", "1到24", debugClick("Command1"), as12("01 06 00 6F 00 28")},
+        {fi6, hqafi6, "Text6", "1到24", debugClick("Command12"), as12("01 06 00 9F 00 0A")},
+        {fi6, hqafi6, "Text5", "1到24", debugClick("Command7"), as12("01 06 00 87 00 01")},
+        {fi6, hqafi6, "Text7", "1到24", debugClick("Command15"), as12("01 06 00 D3 FF 00")},
+        {fi6, hqafi6, "Text7", "1到24", debugClick("Command16"), as12("01 06 00 D3 00 00")},
+        {fi6, hqafi6, "Txtbjys", word, debugClick("Command20"), as12("01 06 00 61 00 0C")},
+
+        // --- DQALA3: the range, written by the tick after its read ---
+        {"DQALA3", "QALA31", "Txt_Currnet", word, requestThenTick("Command7", "RangeWriteRequest"),
+         {{twelve, {frame("01 03 01 FF 00 1C"), frame("01 06 50 06 00 0C")}}}},
+    };
+
+    // --- DQAMY1 (HQAMY1: 0-10V, outputs up to 12000) ---
+    const QString my1 = QStringLiteral("DQAMY1"), hqamy1 = QStringLiteral("HQAMY1");
+    const QStringList reads = {frame("01 03 00 00 00 0A"), frame("01 03 00 27 00 0B")};
+    // A synchronous output above the type's limit: the box's limit check shows
+    // "0-10V输出，数据最大12000" and resets the box to 5000, which is sent.
+    const QStringList sync5000 = reads + QStringList{frame("01 10 00 00 00 0A 14 " + words(10, "13 88"))};
+    rows += TypedBox{my1, hqamy1, "Text2", "0到12000", requestThenTick("Comd3", "SyncOutputRequest"),
+                     {{twelve, reads + QStringList{frame("01 10 00 00 00 0A 14 " + words(10, "00 0C"))}},
+                      {QStringLiteral("99999999"), sync5000},
+                      {QStringLiteral("1e10"), sync5000},
+                      {QString(300, QLatin1Char('9')), sync5000}},
+                     analogOutputChosen};
+    // The preset of the calibration values: its button is on while the module
+    // shows the calibration-enable word, which the prepare writes.
+    rows += TypedBox{my1, hqamy1, "Text1", word, requestThenTick("Command7", "SyncPresetRequest"),
+                     {{twelve, reads + QStringList{frame("01 10 00 28 00 0A 14 " + words(10, "00 0C"))}}},
+                     [](PanelBase &p) {
+                         analogOutputChosen(p);
+                         p.findChild<QPushButton *>("Command9")->click();
+                         p.findChild<QPushButton *>("Command11")->click(); // asked, answered OK
+                         p.Timer1->fire(); // writes the enable word
+                         p.Timer1->fire(); // reads it back: the calibration buttons on
+                     }};
+    // One output: the output number, then the value.
+    rows += TypedBox{my1, hqamy1, QString(), "0到12000",
+                     secondBox("1", [](PanelBase &p) { p.findChild<QPushButton *>("Command12")->click(); }),
+                     {{twelve, {frame("01 10 00 00 00 01 02 00 0C")}}}, analogOutputChosen};
+    rows += TypedBox{my1, hqamy1, QString(), "1到10",
+                     firstBox({"100"}, [](PanelBase &p) { p.findChild<QPushButton *>("Command12")->click(); }),
+                     {}, analogOutputChosen};
+    // The manual output calibration: output number, then the value.
+    rows += TypedBox{my1, hqamy1, QString(), "1到24000", secondBox("1", manualCalibration),
+                     {{twelve, {frame("01 10 00 28 00 01 02 00 0C")}}}, analogOutputChosen};
+    rows += TypedBox{my1, hqamy1, QString(), "1到10", firstBox({"5004"}, manualCalibration), {}, analogOutputChosen};
+    // The automatic calibration: output 10 (one pass), then the reading;
+    // 12.5 mV on 0-10V gives (12.5 - 10000) / 2 + 5000 = 6.25, sent as 6.
+    rows += TypedBox{my1, hqamy1, QString(), "24000",
+                     secondBox("10", analogOutput(&special::Dqamy1Panel::Command5_Click)),
+                     {{twelve, {frame("01 10 00 31 00 01 02 00 06")}}}, analogOutputChosen};
+    rows += TypedBox{my1, hqamy1, QString(), "1到10",
+                     firstBox({"5010", "11"}, analogOutput(&special::Dqamy1Panel::Command5_Click)), {},
+                     analogOutputChosen};
+    return rows;
 }
 
 } // namespace xw::test
