@@ -40,11 +40,7 @@ private slots:
     // A failed row leaves nothing open for the next one to see.
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<PanelBase *>(w))
-                w->close();
-        QTest::qWaitFor([] { return Bus::instance().idle(); }, 120000);
-        settle();
+        closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
         dropMainWindow();
     }
 

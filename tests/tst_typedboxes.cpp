@@ -36,6 +36,17 @@ QList<TypedBox> allBoxes()
     return rows;
 }
 
+// Starts the simulator with a module of `model` at address 1 (ranges 250 V
+// and 5 A) and selects it, as a click on its row in the list does.
+bool startWith(SimFixture &fx, const QString &model)
+{
+    if (!fx.start())
+        return false;
+    sim::populateModule(fx.sim, 1, model, 250, 5);
+    fx.selectModule(1, 250, 5);
+    return true;
+}
+
 // Whether the panel has nothing left to do: no command running or waiting,
 // nothing on the bus.
 bool settled(const QPointer<PanelBase> &p)
@@ -52,7 +63,7 @@ QString printable(const QString &input)
 // sends, waits until `settled`, and checks what went on the wire and, for a
 // refused input, that a message box or the window's own text names the range.
 void tryEveryInput(SimFixture &fx, const QString &name, QLineEdit *edit, const QString &range,
-                   const QList<QPair<QString, QStringList>> &accepted, const std::function<void()> &send,
+                   const Accepted &accepted, const std::function<void()> &send,
                    const std::function<bool()> &settledNow, const std::function<QString()> &ownText,
                    const std::function<void()> &clearOwnText)
 {
@@ -93,11 +104,7 @@ private slots:
     // A failed row leaves no window open for the next one.
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        QTest::qWaitFor([] { return Bus::instance().idle(); }, kWaitCeilingMs);
-        settle();
+        closeWindowsAndSettle([](QWidget *w) { return w->isVisible(); });
     }
 
     void everyBox_data()
@@ -117,9 +124,7 @@ private slots:
         QFETCH(int, row);
         const TypedBox b = allBoxes().at(row);
         SimFixture fx;
-        QVERIFY2(fx.start(), qPrintable(fx.error()));
-        sim::populateModule(fx.sim, 1, b.model, 250, 5);
-        fx.selectModule(1, 250, 5);
+        QVERIFY2(startWith(fx, b.model), qPrintable(fx.error()));
 
         QPointer<PanelBase> p = qobject_cast<PanelBase *>(PanelRegistry::instance().create(b.panel));
         QVERIFY2(p, "no such panel");
@@ -156,9 +161,7 @@ private slots:
         QFETCH(int, row);
         const ShellBox b = allShellBoxes().at(row);
         SimFixture fx;
-        QVERIFY2(fx.start(), qPrintable(fx.error()));
-        sim::populateModule(fx.sim, 1, b.model, 250, 5);
-        fx.selectModule(1, 250, 5);
+        QVERIFY2(startWith(fx, b.model), qPrintable(fx.error()));
         M1().ModelCode = b.model;
         QPointer<QWidget> w = b.open();
         QVERIFY2(w, "the dialog did not open");

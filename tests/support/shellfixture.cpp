@@ -6,17 +6,28 @@
 #include <QPointer>
 #include <QTest>
 
+#include "bus/bus.h"
 #include "panels/common/panelbase.h"
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"
 #include "shell/frmsearching.h"
+#include "support/simfixture.h"
 
 namespace xw::test {
 
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void closeWindowsAndSettle(const std::function<bool(QWidget *)> &which)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (which(w))
+            w->close();
+    (void)QTest::qWaitFor([] { return Bus::instance().idle(); }, kWaitCeilingMs);
+    settle();
 }
 
 bool waitLoaded(PanelBase *panel, int ceilingMs)

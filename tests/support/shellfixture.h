@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the tests that open the shell's dialogs.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace xw {
@@ -11,6 +12,11 @@ namespace xw::test {
 
 // Runs the deferred deletions of closed windows.
 void settle();
+
+// Closes the top-level windows `which` picks, waits until the bus is idle and
+// runs the deferred deletions: a cleanup after which a failed row leaves
+// nothing open or on the wire for the next one.
+void closeWindowsAndSettle(const std::function<bool(QWidget *)> &which);
 
 // Runs the event loop until the panel's load reads (loadAfterShow) have ended
 // or the panel is gone. The ceiling is generous: it only stops a test that

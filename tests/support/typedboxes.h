@@ -22,6 +22,9 @@ class PanelBase;
 
 namespace xw::test {
 
+// The inputs a row accepts, each with the requests it sends, in order.
+using Accepted = QList<QPair<QString, QStringList>>;
+
 // The texts every box is tried with: empty, blanks, "-5", "99999999",
 // "1e10", 300 nines, "12.5", "0x1A", "1A", "测试", full-width "１２" and a
 // 300-character text.
@@ -43,7 +46,7 @@ struct TypedBox {
     // The standard inputs this box accepts, each with the requests that go on
     // the wire for it, in order ("01 CE 1A 31 12 34 xx xx"; the calibration
     // trailer is 12 34 in the table's runs). Every other input is refused.
-    QList<QPair<QString, QStringList>> accepted;
+    Accepted accepted;
     // Runs once after the panel opened (optional): put the panel in the state
     // the box needs (a setting list read, a checkbox ticked).
     std::function<void(PanelBase &)> prepare = {};
@@ -58,8 +61,22 @@ struct ShellBox {
     QString box;    // the line edit's object name in the dialog
     QString range;  // a piece of text every refusal shows
     std::function<void(QWidget &)> send; // the click after typing
-    QList<QPair<QString, QStringList>> accepted;
+    Accepted accepted;
 };
+
+// The steps the rows share.
+// A click on the named push button of a panel or dialog, in whatever mode it is in.
+std::function<void(QWidget &)> click(const QString &button);
+// Selects debug mode (Option1) when the panel has it and is not in it.
+void debugMode(PanelBase &panel);
+// Debug mode, then a click on the named button.
+std::function<void(PanelBase &)> debugClick(const QString &button);
+// Debug mode, the manual phase box Check_Phase ticked (or not) and, when named, another box filled.
+std::function<void(PanelBase &)> debugWith(bool manual, const QString &box = {}, const QString &text = {});
+// A button that only records a request: the click, then the tick that serves it if `pending` says it waits.
+std::function<void(PanelBase &)> requestThenTick(const QString &button, std::function<bool(PanelBase &)> pending);
+// One accepted input with the one request it sends (a frame body, its CRC added).
+Accepted accepts(const QString &input, const QString &frame);
 
 // The rows of each family.
 QList<TypedBox> collectorBoxes();

@@ -1,55 +1,10 @@
 #include "support/typedboxes.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include "panels/common/panelbase.h"
-#include "support/panelbench.h"
 
 namespace xw::test {
 
 namespace {
-
-// Debug mode, then a click on the named button.
-std::function<void(PanelBase &)> debugClick(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
-// A click on a button that works in read mode.
-std::function<void(PanelBase &)> click(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
-// Debug mode with the manual box ticked (or not) and another box filled.
-std::function<void(PanelBase &)> debugWith(bool manual, const QString &box = {}, const QString &text = {})
-{
-    return [manual, box, text](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *c = p.findChild<QCheckBox *>(QStringLiteral("Check_Phase")))
-            c->setChecked(manual);
-        if (!box.isEmpty())
-            if (auto *e = p.findChild<QLineEdit *>(box))
-                e->setText(text);
-    };
-}
-
-QList<QPair<QString, QStringList>> accepts(const QString &input, const char *frame)
-{
-    return {{input, {frameText(frame)}}};
-}
 
 const QString kHalf = QStringLiteral("12.5"); // the one standard input inside these limits, rounded to 12
 

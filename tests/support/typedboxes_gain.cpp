@@ -1,8 +1,5 @@
 #include "support/typedboxes.h"
 
-#include <QPushButton>
-#include <QRadioButton>
-
 #include "panels/common/panelbase.h"
 
 namespace xw::test {
@@ -15,16 +12,8 @@ namespace xw::test {
 // with the one gain refusal and nothing is sent.
 QList<TypedBox> gainEntryBoxes()
 {
-    const auto debugAndCode = [](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *b = p.findChild<QPushButton *>(QStringLiteral("Com6C")))
-            b->click();
-    };
-    const auto send = [](PanelBase &p) {
-        if (auto *b = p.findChild<QPushButton *>(QStringLiteral("Comfzjz")))
-            b->click();
-    };
+    const auto debugAndCode = debugClick(QStringLiteral("Com6C"));
+    const auto send = click(QStringLiteral("Comfzjz"));
     QList<TypedBox> rows;
     const QList<QPair<QString, QString>> panels = {
         {QStringLiteral("DQAFYT"), QStringLiteral("QAFY34")},

@@ -6,7 +6,6 @@
 
 #include "panels/common/panelbase.h"
 #include "panels/meter/meterpanel.h"
-#include "platform/paneltimer.h"
 #include "support/panelbench.h"
 
 // The single-circuit meter panels: the alarm block (DQAKO, DQADI; DQAKOH
@@ -18,34 +17,12 @@ namespace xw::test {
 
 namespace {
 
-std::function<void(PanelBase &)> debugClick(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
-std::function<void(PanelBase &)> clickOnly(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
 // The pulse button only flags the pulse; the next tick sends it after its two
 // reads. A refused value flags nothing, so no tick is fired for it.
-std::function<void(PanelBase &)> pulseThenTick(const QString &button)
+bool pulseRequested(PanelBase &p)
 {
-    return [button](PanelBase &p) {
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-        if (auto *m = qobject_cast<meter::MeterPanel *>(&p); m && m->PulseRequested())
-            p.Timer1->fire();
-    };
+    auto *m = qobject_cast<meter::MeterPanel *>(&p);
+    return m && m->PulseRequested();
 }
 
 // The five writes of "参数设置" with `reg` holding `value` and the other
@@ -103,7 +80,8 @@ QList<TypedBox> meterBoxes()
                            Pulse{QStringLiteral("DQADI"), QStringLiteral("QADI10"), QStringLiteral("Command5"), 22, 6}}) {
         const QByteArray valueRead = QStringLiteral("01 03 00 00 00 %1").arg(p.valueCount, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
         const QByteArray alarmRead = QStringLiteral("01 03 01 2C 00 %1").arg(p.alarmCount, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
-        rows.append({p.name, p.model, QStringLiteral("Txtmc"), QStringLiteral("0到65535"), pulseThenTick(p.button),
+        rows.append({p.name, p.model, QStringLiteral("Txtmc"), QStringLiteral("0到65535"),
+                     requestThenTick(p.button, pulseRequested),
                      {{QStringLiteral("12.5"),
                        {frameText(valueRead.constData()), frameText(alarmRead.constData()),
                         frameText("01 06 01 30 00 0C")}}}});
@@ -118,10 +96,10 @@ QList<TypedBox> meterBoxes()
     for (const Range &r : {Range{QStringLiteral("DQAKO"), QStringLiteral("QAKO11"), QStringLiteral("Command7")},
                            Range{QStringLiteral("DQAKOH"), QStringLiteral("QAKOH1"), QStringLiteral("Command7")},
                            Range{QStringLiteral("DQADI"), QStringLiteral("QADI10"), QStringLiteral("Command10")}}) {
-        rows.append({r.name, r.model, QStringLiteral("Text1"), QStringLiteral("6553"), clickOnly(r.button),
-                     {{QStringLiteral("12.5"), {frameText("01 10 00 53 00 02 04 00 0C 00 05")}}}});
-        rows.append({r.name, r.model, QStringLiteral("Text2"), QStringLiteral("6553"), clickOnly(r.button),
-                     {{QStringLiteral("12.5"), {frameText("01 10 00 53 00 02 04 00 FA 00 0C")}}}});
+        rows.append({r.name, r.model, QStringLiteral("Text1"), QStringLiteral("6553"), click(r.button),
+                     accepts(QStringLiteral("12.5"), "01 10 00 53 00 02 04 00 0C 00 05")});
+        rows.append({r.name, r.model, QStringLiteral("Text2"), QStringLiteral("6553"), click(r.button),
+                     accepts(QStringLiteral("12.5"), "01 10 00 53 00 02 04 00 FA 00 0C")});
     }
 
     // DQAKOH's address box: a whole number 1 to 255 addresses the next
@@ -131,7 +109,7 @@ QList<TypedBox> meterBoxes()
 
     // DQADI's manual phase code ("相位手动"): exactly two hexadecimal digits.
     TypedBox phase{QStringLiteral("DQADI"), QStringLiteral("QADI10"), QStringLiteral("checkoutsendtxt"),
-                   QStringLiteral("2位十六进制数"), clickOnly(QStringLiteral("ComPhaseAngle")),
+                   QStringLiteral("2位十六进制数"), click(QStringLiteral("ComPhaseAngle")),
                    {{QStringLiteral("1A"), {QStringLiteral("01 CE 1A 40 6A B7 1A 34 34")}}}};
     phase.prepare = [](PanelBase &p) {
         p.Option1->click();

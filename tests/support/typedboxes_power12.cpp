@@ -1,55 +1,10 @@
 #include "support/typedboxes.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include "panels/common/panelbase.h"
-#include "support/panelbench.h"
 
 namespace xw::test {
 
 namespace {
-
-// Debug mode, then a click on the named button.
-std::function<void(PanelBase &)> debugClick(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
-// A click on a button that works in read mode.
-std::function<void(PanelBase &)> click(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
-// Debug mode with the manual box ticked (or not) and another box filled.
-std::function<void(PanelBase &)> debugWith(bool manual, const QString &box = {}, const QString &text = {})
-{
-    return [manual, box, text](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *c = p.findChild<QCheckBox *>(QStringLiteral("Check_Phase")))
-            c->setChecked(manual);
-        if (!box.isEmpty())
-            if (auto *e = p.findChild<QLineEdit *>(box))
-                e->setText(text);
-    };
-}
-
-QList<QPair<QString, QStringList>> accepts(const QString &input, const char *frame)
-{
-    return {{input, {frameText(frame)}}};
-}
 
 const QString kHalf = QStringLiteral("12.5"); // rounded half to even to 12
 
@@ -97,7 +52,7 @@ QList<TypedBox> power12Boxes()
         // unipolar measurement; otherwise a whole number 0 to 255.
         {QStringLiteral("DQALU3H"), QStringLiteral("QALU3H"), QStringLiteral("Text7"), QStringLiteral("0到255"),
          click(QStringLiteral("Command5")),
-         {{QString(), {frameText("01 06 00 4E 00 00")}}, {QStringLiteral("   "), {frameText("01 06 00 4E 00 00")}}}},
+         accepts(QString(), "01 06 00 4E 00 00") + accepts(QStringLiteral("   "), "01 06 00 4E 00 00")},
         // DQALI4's range write (read mode).
         {QStringLiteral("DQALI4"), QStringLiteral("QALI41"), QStringLiteral("Text1"), word,
          click(QStringLiteral("Command8")), accepts(kHalf, "01 10 00 53 00 02 04 00 0C 00 05")},

@@ -1,7 +1,6 @@
 #include "support/typedboxes.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "bus/module1.h"
 #include "shell/frmconfig.h"
@@ -27,14 +26,6 @@ QWidget *addressDialog()
     return FrmConfig::current();
 }
 
-std::function<void(QWidget &)> click(const QString &button)
-{
-    return [button](QWidget &w) {
-        if (auto *b = w.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
 } // namespace
 
 QList<ShellBox> shellBoxes()
@@ -50,15 +41,15 @@ QList<ShellBox> shellBoxes()
     const QStringList toOne = {frameText("01 10 00 50 00 02 04 00 01 00 01")};
     return {
         {QStringLiteral("options"), wired, optionsDialog, QStringLiteral("Text2"), QStringLiteral("65535|65536"),
-         click(QStringLiteral("Command2")), {{twelve, {frameText("01 10 00 53 00 02 04 00 0C 00 05")}}}},
+         click(QStringLiteral("Command2")), accepts(twelve, "01 10 00 53 00 02 04 00 0C 00 05")},
         {QStringLiteral("options"), wired, optionsDialog, QStringLiteral("Text3"), QStringLiteral("65535|65536"),
-         click(QStringLiteral("Command2")), {{twelve, {frameText("01 10 00 53 00 02 04 00 FA 00 0C")}}}},
+         click(QStringLiteral("Command2")), accepts(twelve, "01 10 00 53 00 02 04 00 FA 00 0C")},
         {QStringLiteral("options"), wired, optionsDialog, QStringLiteral("Text4"), QStringLiteral("0到200|101"),
-         click(QStringLiteral("Command5")), {{twelve, {frameText("01 10 00 4E 00 01 02 00 0C")}}}},
+         click(QStringLiteral("Command5")), accepts(twelve, "01 10 00 4E 00 01 02 00 0C")},
         {QStringLiteral("options"), wireless, optionsDialog, QStringLiteral("Text5"), QStringLiteral("0到35999|36000"),
-         click(QStringLiteral("Command6")), {{twelve, {frameText("01 06 00 58 00 0C")}}}},
+         click(QStringLiteral("Command6")), accepts(twelve, "01 06 00 58 00 0C")},
         {QStringLiteral("options"), wireless, optionsDialog, QStringLiteral("Text6"), QStringLiteral("0到47|48"),
-         click(QStringLiteral("Command7")), {{twelve, {frameText("01 06 00 59 00 0C")}}}},
+         click(QStringLiteral("Command7")), accepts(twelve, "01 06 00 59 00 0C")},
         {QStringLiteral("address"), wired, addressDialog, QStringLiteral("Text1"), QStringLiteral("0到254"),
          click(QStringLiteral("Command1")),
          {{QStringLiteral("99999999"), toOne}, {QStringLiteral("1e10"), toOne}, {QString(300, QLatin1Char('9')), toOne}}},

@@ -4,7 +4,6 @@
 #include "support/typedboxes.h"
 
 #include <QPushButton>
-#include <QRadioButton>
 
 #include "bus/module1.h"
 #include "panels/common/panelbase.h"
@@ -18,33 +17,16 @@ namespace xw::test {
 
 namespace {
 
-using Accepted = QList<QPair<QString, QStringList>>;
-
-// Debug mode (the setting frames and relay buttons on), then a click.
-std::function<void(PanelBase &)> debugClick(const QString &button)
+// Whether the click left the named request of DQALA3 or DQAMY1 for the next
+// tick (which sends its own reads first).
+std::function<bool(PanelBase &)> requested(const QString &request)
 {
-    return [button](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
-// A click on a button that records a request; when the click took it, the
-// next tick (which sends its own reads first).
-std::function<void(PanelBase &)> requestThenTick(const QString &button, const QString &request)
-{
-    return [button, request](PanelBase &p) {
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-        bool pending = false;
+    return [request](PanelBase &p) {
         if (auto *la = qobject_cast<special::Dqala3Panel *>(&p))
-            pending = la->pending(request);
-        else if (auto *my = qobject_cast<special::Dqamy1Panel *>(&p))
-            pending = my->pending(request);
-        if (pending)
-            p.Timer1->fire();
+            return la->pending(request);
+        if (auto *my = qobject_cast<special::Dqamy1Panel *>(&p))
+            return my->pending(request);
+        return false;
     };
 }
 
@@ -118,7 +100,7 @@ QList<TypedBox> specialBoxes()
     const QString word = QStringLiteral("0到65535");
     const QString twelve = QStringLiteral("12.5");
     // 12.5 goes out as 12 (0x000C) wherever 12 is taken.
-    const auto as12 = [&](const QString &body) { return Accepted{{twelve, {frame(body)}}}; };
+    const auto as12 = [&](const QString &body) { return accepts(twelve, body); };
 
     QList<TypedBox> rows = {
         // --- DQABY8: the four setting fields, single and group writes ---
@@ -162,7 +144,7 @@ QList<TypedBox> specialBoxes()
         {fi6, hqafi6, "Txtbjys", word, debugClick("Command20"), as12("01 06 00 61 00 0C")},
 
         // --- DQALA3: the range, written by the tick after its read ---
-        {"DQALA3", "QALA31", "Txt_Currnet", word, requestThenTick("Command7", "RangeWriteRequest"),
+        {"DQALA3", "QALA31", "Txt_Currnet", word, requestThenTick("Command7", requested("RangeWriteRequest")),
          {{twelve, {frame("01 03 01 FF 00 1C"), frame("01 06 50 06 00 0C")}}}},
     };
 
@@ -172,7 +154,7 @@ QList<TypedBox> specialBoxes()
     // A synchronous output above the type's limit: the box's limit check shows
     // "0-10V输出，数据最大12000" and resets the box to 5000, which is sent.
     const QStringList sync5000 = reads + QStringList{frame("01 10 00 00 00 0A 14 " + words(10, "13 88"))};
-    rows += TypedBox{my1, hqamy1, "Text2", "0到12000", requestThenTick("Comd3", "SyncOutputRequest"),
+    rows += TypedBox{my1, hqamy1, "Text2", "0到12000", requestThenTick("Comd3", requested("SyncOutputRequest")),
                      {{twelve, reads + QStringList{frame("01 10 00 00 00 0A 14 " + words(10, "00 0C"))}},
                       {QStringLiteral("99999999"), sync5000},
                       {QStringLiteral("1e10"), sync5000},
@@ -180,7 +162,7 @@ QList<TypedBox> specialBoxes()
                      analogOutputChosen};
     // The preset of the calibration values: its button is on while the module
     // shows the calibration-enable word, which the prepare writes.
-    rows += TypedBox{my1, hqamy1, "Text1", word, requestThenTick("Command7", "SyncPresetRequest"),
+    rows += TypedBox{my1, hqamy1, "Text1", word, requestThenTick("Command7", requested("SyncPresetRequest")),
                      {{twelve, reads + QStringList{frame("01 10 00 28 00 0A 14 " + words(10, "00 0C"))}}},
                      [](PanelBase &p) {
                          analogOutputChosen(p);

@@ -11,34 +11,18 @@
 
 #include "panels/common/panelbase.h"
 #include "panels/special/temperaturepanel.h"
-#include "platform/paneltimer.h"
 #include "support/panelbench.h"
 
 namespace xw::test {
 
 namespace {
 
-// Setting mode (the setting frames on), then a click.
-std::function<void(PanelBase &)> settingClick(const QString &button)
-{
-    return [button](PanelBase &p) {
-        if (p.Option1 && !p.Option1->isChecked())
-            p.Option1->click();
-        if (auto *b = p.findChild<QPushButton *>(button))
-            b->click();
-    };
-}
-
 // "传感器规格设置" only records the write; when it took it, the next tick
 // (its own reads first) sends it.
-void typesWrite(PanelBase &p)
+bool typesWriteRequested(PanelBase &p)
 {
     auto *t = qobject_cast<temperature::TemperaturePanel *>(&p);
-    if (!t)
-        return;
-    t->Comd2->click();
-    if (t->requests().pending(t->settingsWriteRequest))
-        p.Timer1->fire();
+    return t && t->requests().pending(t->settingsWriteRequest);
 }
 
 // The compensation write after "解锁", with the other of its two boxes set.
@@ -56,6 +40,7 @@ std::function<void(PanelBase &)> unlocked(const QString &otherBox, const QString
 QList<TypedBox> temperatureBoxes()
 {
     QList<TypedBox> rows;
+    const auto typesWrite = requestThenTick(QStringLiteral("Comd2"), typesWriteRequested);
     const QString letters = QStringLiteral("B/C/E/J/K/N/R/S/T");
     const QString rtd = QStringLiteral("PT100/0/Cu100/1/Cu50/2/J/K/N/R/S/T");
     for (const auto &[panel, model, accepted] : {std::tuple{QStringLiteral("DX08TI"), QStringLiteral("YX08TI"), letters},
@@ -64,15 +49,17 @@ QList<TypedBox> temperatureBoxes()
         for (int n = 0; n < 16; ++n)
             rows += TypedBox{panel, model, QStringLiteral("TXT_type_%1").arg(n), accepted, typesWrite, {}};
     }
-    rows += TypedBox{"DX08TI", "YX08TI", "checkoutsendtxt", "0到24", settingClick("Comfzjz"),
-                     {{QStringLiteral("12.5"), {frameText("01 CE 1A 0C 12 34")}}}};
+    // Option1 is these panels' setting mode: debugClick turns the setting
+    // frames on before its click.
+    rows += TypedBox{"DX08TI", "YX08TI", "checkoutsendtxt", "0到24", debugClick("Comfzjz"),
+                     accepts(QStringLiteral("12.5"), "01 CE 1A 0C 12 34")};
 
     // DX08RB: the channel and the type of the channel-type write; the
     // channel and the value of the compensation write (behind the lock).
-    rows += TypedBox{"DX08RB", "YX08RB", "Text5", "1到8", settingClick("Comd2"), {}};
-    rows += TypedBox{"DX08RB", "YX08RB", "OptR_text", "请从列表中选择", settingClick("Comd2"), {}};
-    rows += TypedBox{"DX08RB", "YX08RB", "Text2", "1到8", settingClick("Command8"), {}, unlocked("Text1", "10")};
-    rows += TypedBox{"DX08RB", "YX08RB", "Text1", "-370到370", settingClick("Command8"),
+    rows += TypedBox{"DX08RB", "YX08RB", "Text5", "1到8", debugClick("Comd2"), {}};
+    rows += TypedBox{"DX08RB", "YX08RB", "OptR_text", "请从列表中选择", debugClick("Comd2"), {}};
+    rows += TypedBox{"DX08RB", "YX08RB", "Text2", "1到8", debugClick("Command8"), {}, unlocked("Text1", "10")};
+    rows += TypedBox{"DX08RB", "YX08RB", "Text1", "-370到370", debugClick("Command8"),
                      {{QStringLiteral("-5"), {frameText("01 06 02 E0 FF FB")}},
                       {QStringLiteral("12.5"), {frameText("01 06 02 E0 00 0C")}}},
                      unlocked("Text2", "1")};

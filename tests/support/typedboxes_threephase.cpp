@@ -1,13 +1,8 @@
 #include "support/typedboxes.h"
 
-#include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include "panels/common/panelbase.h"
 #include "panels/threephase/safetymonitorpanel.h"
 #include "panels/threephase/threephasepanel.h"
-#include "platform/paneltimer.h"
 #include "support/panelbench.h"
 
 namespace xw::test {
@@ -16,44 +11,6 @@ namespace {
 
 using threephase::SafetyMonitorPanel;
 using threephase::ThreePhasePanel;
-
-void click(PanelBase &p, const QString &button)
-{
-    if (auto *b = p.findChild<QPushButton *>(button))
-        b->click();
-}
-
-void debugMode(PanelBase &p)
-{
-    if (p.Option1 && !p.Option1->isChecked())
-        p.Option1->click();
-}
-
-// A click on the button, as in read mode.
-std::function<void(PanelBase &)> clickOn(const QString &button)
-{
-    return [button](PanelBase &p) { click(p, button); };
-}
-
-// Debug mode, then a click on the button.
-std::function<void(PanelBase &)> debugClick(const QString &button)
-{
-    return [button](PanelBase &p) {
-        debugMode(p);
-        click(p, button);
-    };
-}
-
-// A button that only asks the next tick for its command: the click, and when
-// the click kept the request, the tick that sends it.
-std::function<void(PanelBase &)> requestThenTick(const QString &button, std::function<bool(PanelBase &)> pending)
-{
-    return [button, pending](PanelBase &p) {
-        click(p, button);
-        if (pending(p))
-            p.Timer1->fire();
-    };
-}
 
 bool rangeWriteRequested(PanelBase &p)
 {
@@ -76,10 +33,10 @@ const QString kRangeLimit = QStringLiteral("6553");
 QList<TypedBox> rangeRows(const QString &panel, const QString &model)
 {
     return {
-        {panel, model, QStringLiteral("Text1"), kRangeLimit, clickOn(QStringLiteral("Command5")),
-         {{QStringLiteral("12.5"), {frameText("01 10 00 53 00 02 04 00 0C 00 05")}}}},
-        {panel, model, QStringLiteral("Text2"), kRangeLimit, clickOn(QStringLiteral("Command5")),
-         {{QStringLiteral("12.5"), {frameText("01 10 00 53 00 02 04 00 FA 00 0C")}}}},
+        {panel, model, QStringLiteral("Text1"), kRangeLimit, click(QStringLiteral("Command5")),
+         accepts(QStringLiteral("12.5"), "01 10 00 53 00 02 04 00 0C 00 05")},
+        {panel, model, QStringLiteral("Text2"), kRangeLimit, click(QStringLiteral("Command5")),
+         accepts(QStringLiteral("12.5"), "01 10 00 53 00 02 04 00 FA 00 0C")},
     };
 }
 
@@ -102,12 +59,7 @@ QList<TypedBox> threePhaseBoxes()
                  QStringLiteral("0到65535"), requestThenTick(QStringLiteral("Command10"), pulseRequested), {}});
     // Its typed phase bytes ("相位手动"): six hexadecimal digits.
     rows.append({QStringLiteral("DQAFYT"), QStringLiteral("QAFY34"), QStringLiteral("checkoutsendtxt"),
-                 QStringLiteral("6位十六进制数"), debugClick(QStringLiteral("ComPhaseAngle")), {},
-                 [](PanelBase &p) {
-                     debugMode(p);
-                     if (auto *manual = p.findChild<QCheckBox *>(QStringLiteral("Check_Phase")))
-                         manual->setChecked(true);
-                 }});
+                 QStringLiteral("6位十六进制数"), debugClick(QStringLiteral("ComPhaseAngle")), {}, debugWith(true)});
 
     // The safety monitor's range write, asked for at the click and sent by
     // the next tick after its read (DQANI keeps the button disabled).
