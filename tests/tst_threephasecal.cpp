@@ -380,11 +380,7 @@ private slots:
         p->Comfzjz->setEnabled(true);
         p->setDebugText("x");
         p->Labfhzj->setText("3");
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        // The wait runs to its limit: long limits are shortened, never below
-        // the half second that a one-byte reply has to arrive.
-        Bus::instance().setTimeScale(qMin(1.0, 600.0 / limitMs));
-        this->button(p, button)->click();
+        fx->clickAgainstOneByteReply(this->button(p, button), limitMs);
         QCOMPARE(fx->sim.requests().size(), 1);
         QCOMPARE(p->Text4->toPlainText(), text);
         QCOMPARE(p->Labfhzj->text(), count);

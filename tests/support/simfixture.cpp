@@ -1,5 +1,6 @@
 #include "support/simfixture.h"
 
+#include <QAbstractButton>
 #include <QtGlobal>
 
 #include "bus/bus.h"
@@ -67,6 +68,13 @@ QStringList SimFixture::requestsHex() const
     for (const QByteArray &r : sim.requests())
         out.append(hexSpaced(r));
     return out;
+}
+
+void SimFixture::clickAgainstOneByteReply(QAbstractButton *button, int limitMs)
+{
+    sim.pushFault(sim::Fault::shortReply(1));
+    Bus::instance().setTimeScale(qMin(1.0, 600.0 / limitMs));
+    button->click();
 }
 
 QByteArray hexBytes(const QString &text)

@@ -24,6 +24,8 @@
 #include "platform/dialogs.h"
 #include "sim/simulator.h"
 
+class QAbstractButton;
+
 namespace xw::test {
 
 // The ceiling of a test's wait for something the bus or the simulator does.
@@ -48,6 +50,12 @@ public:
 
     // The simulator's request log as "01 03 00 50 00 08 44 1D" texts.
     QStringList requestsHex() const;
+
+    // Clicks `button` with the module's next reply cut to one byte. The
+    // command waits out its limit `limitMs` for more, on a bus clock scaled
+    // so that no limit lasts more than 0.6 s and none is shortened below the
+    // half second a one-byte reply has to arrive.
+    void clickAgainstOneByteReply(QAbstractButton *button, int limitMs);
 
     sim::Simulator sim;
     std::shared_ptr<ScriptedDialogs> dialogs;
