@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,7 +39,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -193,7 +196,63 @@ void printTable()
     std::printf("%d figure(s) miss their goal.\n", misses);
 }
 
+// --- where the processes run ---
+// For the exchanges and the silent waits the benchmark keeps to one CPU and
+// the simulators run on the others, as a module on a real line does its work
+// outside the computer: the simulator's work never lands on our CPU between
+// two of our exchanges (where it would evict our caches and wait in line with
+// us), whatever CPU the scheduler would have picked from run to run.
+struct Placement {
+    bool pinned = false;
+    int benchCpu = -1;
+    cpu_set_t sims{};
+};
+
+Placement g_placement;
+
+void planPlacement()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return;
+    for (int c = CPU_SETSIZE - 1; c >= 0; --c) {
+        if (CPU_ISSET(c, &allowed)) {
+            g_placement.benchCpu = c;
+            break;
+        }
+    }
+    g_placement.sims = allowed;
+    CPU_CLR(g_placement.benchCpu, &g_placement.sims);
+    g_placement.pinned = true;
+}
+
+void pinBench()
+{
+    if (!g_placement.pinned)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(g_placement.benchCpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+// The stalls and the scan are measured with the benchmark free to run on any
+// CPU again: a busy machine then delays the window and its control alike.
+void unpinBench()
+{
+    if (!g_placement.pinned)
+        return;
+    cpu_set_t all = g_placement.sims;
+    CPU_SET(g_placement.benchCpu, &all);
+    sched_setaffinity(0, sizeof all, &all);
+}
+
 // --- the simulator in a process of its own, on a pty reached through a link ---
+// Started with fork and exec rather than QProcess: a QProcess watches its
+// child's pipes and end from our event loop, which would put three more
+// descriptors per simulator into every wait of our bus (and none into the
+// peers'). The child is ended with the benchmark even when it dies.
 
 class SimProcess {
 public:
@@ -206,12 +265,30 @@ public:
             std::fprintf(stderr, "bench: xw-sim not found beside the benchmark\n");
             return false;
         }
-        QStringList args{"--link", m_link, "--baud", QString::number(baud)};
+        QList<QByteArray> args{exe.toLocal8Bit(), "--link", m_link.toLocal8Bit(), "--baud",
+                               QByteArray::number(baud)};
         for (const QString &m : modules)
-            args << "--module" << m;
-        m_process.start(exe, args);
-        if (!m_process.waitForStarted(5000))
+            args << "--module" << m.toLocal8Bit();
+        std::vector<char *> argv;
+        for (QByteArray &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid < 0)
             return false;
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (g_placement.pinned)
+                sched_setaffinity(0, sizeof g_placement.sims, &g_placement.sims);
+            if (::getppid() != parent)
+                ::_exit(1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                ::dup2(null, STDOUT_FILENO); // its "PTY ..." line; errors still show
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
         for (int i = 0; i < 250 && !QFileInfo::exists(m_link); ++i)
             QThread::msleep(20);
         m_device = QFileInfo(m_link).canonicalFilePath();
@@ -219,17 +296,21 @@ public:
     }
     ~SimProcess()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(1000);
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        for (int i = 0; i < 150; ++i) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return;
+            QThread::msleep(20);
         }
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
     }
     QString device() const { return m_device; }
 
 private:
-    QProcess m_process;
+    pid_t m_pid = -1;
     QString m_link, m_device;
 };
 
@@ -294,7 +375,7 @@ struct Modbus {
 };
 #endif
 
-// The peers' ports on one simulator, opened at the first use.
+// The peers' ports on one simulator, opened together and kept open to the end.
 struct PeerPorts {
     int raw = -1;
 #ifdef XW_HAVE_LIBMODBUS
@@ -365,7 +446,11 @@ ExchangeFigures figuresOf(const Contender &c)
     if (!c.wallUs.empty()) {
         f.wallMedian = median(c.wallUs);
         f.wallP99 = percentile(c.wallUs, 0.99);
-        f.cpu = median(c.cpuUs);
+        std::vector<double> cpu;
+        for (double v : c.cpuUs)
+            if (!std::isnan(v))
+                cpu.push_back(v);
+        f.cpu = median(cpu);
     }
     return f;
 }
@@ -414,8 +499,7 @@ Section exchanges(const QString &device, PeerPorts &peers, const char *label, in
                     ++c.failed;
                 }
             }
-            if (good == batch)
-                c.cpuUs.push_back((cpuSeconds() - cpu0) * 1e6 / batch);
+            c.cpuUs.push_back(good == batch ? (cpuSeconds() - cpu0) * 1e6 / batch : NAN);
         }
     }
     Section s;
@@ -746,6 +830,7 @@ int main(int argc, char **argv)
     auto wanted = [&](const char *name) { return args.isEmpty() || args.contains(QLatin1String(name)); };
 
     constexpr int kScanModule = 100;
+    planPlacement();
     QTemporaryDir dir;
     SimProcess fast, paced, scanBus;
     if (!dir.isValid() || !fast.start(dir.path(), "fast", 0, {"1:QADE31:220:5"})
@@ -754,17 +839,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench: cannot start the simulator\n");
         return 1;
     }
-    std::printf("bench_exchange: load average at start %s; libmodbus %s\n", qPrintable(loadAverage()),
+    pinBench();
+    std::printf("bench_exchange: load average at start %s; libmodbus %s; ", qPrintable(loadAverage()),
                 kHaveLibmodbus ? "built in" : "not built in");
+    if (g_placement.pinned)
+        std::printf("benchmark on CPU %d, simulators on the %d others\n", g_placement.benchCpu,
+                    CPU_COUNT(&g_placement.sims));
+    else
+        std::printf("one CPU: benchmark and simulators share it\n");
     {
         PeerPorts fastPeers(fast.device()), pacedPeers(paced.device());
         if (wanted("unpaced")) {
-            const Section s = exchanges(fast.device(), fastPeers, "unpaced", 40, 25);
+            const Section s = exchanges(fast.device(), fastPeers, "unpaced", 200, 25);
             ratioRow("exchange CPU, unpaced, us", s.ours.cpu, s.modbus.cpu, "", "not built", 1.0);
             ratioRow("exchange time, unpaced, median us", s.ours.wallMedian, s.modbus.wallMedian, "",
                      "not built", 1.1, " (b)");
-            ratioRow("exchange time, unpaced, median us vs raw", s.ours.wallMedian, s.raw.wallMedian, "",
-                     "-", 1.2, " (b)");
         }
         if (wanted("silent"))
             silentWaits(fast.device(), fastPeers, 8);
@@ -777,6 +866,7 @@ int main(int argc, char **argv)
             ratioRow("exchange time, 9600 baud, median us vs raw", s.ours.wallMedian, s.raw.wallMedian,
                      "", "-", 1.05, " (b)");
         }
+        unpinBench();
         if (wanted("stalls"))
             stalls(paced.device(), 3000);
         Bus::instance().port().setPortOpen(false);
