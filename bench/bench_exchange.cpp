@@ -600,25 +600,38 @@ void silentWaits(const QString &device, PeerPorts &peers, int waits)
 // --- event-loop stalls ---
 
 // The longest gap between two turns of the event loop while `run` runs: a
-// 1 ms probe timer notes when it gets its turn.
-double longestStallMs(const std::function<void()> &run)
+// 1 ms probe timer notes when it gets its turn. Beside it, the CPU time the
+// process spent within that gap: a gap of our own work is nearly all CPU,
+// one where the machine held the process off (or a call blocked) is not.
+struct Stall {
+    double ms = NAN, cpuMs = NAN;
+};
+
+Stall longestStall(const std::function<void()> &run)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed(), longest = 0;
+    double lastCpu = cpuSeconds(), longestCpu = 0;
+    auto note = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = cpuSeconds();
+        if (now - last > longest) {
+            longest = now - last;
+            longestCpu = cpu - lastCpu;
+        }
+        last = now;
+        lastCpu = cpu;
+    };
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    QObject::connect(&probe, &QTimer::timeout, note);
     probe.start();
     run();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
+    note();
     probe.stop();
-    return double(longest) / 1e6;
+    return {double(longest) / 1e6, longestCpu * 1e3};
 }
 
 // Time left to a window after it opened (and a panel after its load reads),
@@ -627,13 +640,13 @@ double longestStallMs(const std::function<void()> &run)
 constexpr int kSettleMs = 1000;
 
 // The control: a bare window, nothing on the bus, for the same time.
-double controlStallMs(int ms)
+Stall controlStall(int ms)
 {
     QWidget bare;
     bare.resize(480, 320);
     bare.show();
     runEventLoopFor(kSettleMs);
-    const double stall = longestStallMs([ms] { runEventLoopFor(ms); });
+    const Stall stall = longestStall([ms] { runEventLoopFor(ms); });
     bare.close();
     return stall;
 }
@@ -722,12 +735,12 @@ void stalls(const QString &device, int windowMs)
             continue;
         }
         // The control and the panel take turns going first.
-        double control = NAN;
+        Stall control;
         if (i % 2 == 0)
-            control = controlStallMs(windowMs);
+            control = controlStall(windowMs);
         // The opening: from show() until the load reads have ended and the
         // window has settled.
-        const double opening = longestStallMs([panel, &f] {
+        const Stall opening = longestStall([panel, &f] {
             panel->show();
             if (!waitUntil([panel] { return !panel->loadPending(); }, 60000))
                 std::printf("stall %-20s load reads did not end\n", f.family);
@@ -735,12 +748,13 @@ void stalls(const QString &device, int windowMs)
         });
         const QString tx0 = caption(panel->LabTX), err0 = caption(panel->LabErr);
         // The panel polls at its own period, as a technician sees it.
-        const double polling = longestStallMs([windowMs] { runEventLoopFor(windowMs); });
+        const Stall polling = longestStall([windowMs] { runEventLoopFor(windowMs); });
         const QString tx1 = caption(panel->LabTX), err1 = caption(panel->LabErr);
         const int period = panel->Timer1->interval();
         const bool pollingOn = panel->Timer1->isEnabled();
 
-        double calibration = NAN, calibrationControl = NAN, calibrationS = NAN;
+        Stall calibration, calibrationControl;
+        double calibrationS = NAN;
         if (auto *ac = qobject_cast<AcCollector *>(panel)) {
             // A calibration command waiting on a silent module (its 16 s
             // limit scaled to 2 s).
@@ -749,27 +763,29 @@ void stalls(const QString &device, int windowMs)
             Bus::instance().setTimeScale(0.125);
             QElapsedTimer t;
             t.start();
-            calibration = longestStallMs([ac] { ac->Comv_Click(); });
+            calibration = longestStall([ac] { ac->Comv_Click(); });
             calibrationS = double(t.nsecsElapsed()) / 1e9;
             Bus::instance().setTimeScale(1.0);
         }
         closePanel(panel);
         if (i % 2 == 1)
-            control = controlStallMs(windowMs);
-        if (!std::isnan(calibration))
-            calibrationControl = controlStallMs(int(calibrationS * 1000));
+            control = controlStall(windowMs);
+        if (!std::isnan(calibration.ms))
+            calibrationControl = controlStall(int(calibrationS * 1000));
 
-        std::printf("stall %-20s %-7s longest %6.2f ms over %.1f s (poll %s every %d ms; sent %s->%s, "
-                    "errors %s->%s) | bare window %6.2f ms | opening %.2f ms\n",
-                    f.family, f.panel, polling, windowMs / 1000.0, pollingOn ? "on" : "OFF", period,
-                    qPrintable(tx0), qPrintable(tx1), qPrintable(err0), qPrintable(err1), control,
-                    opening);
-        stallRow(std::string("stall, ") + f.panel + " polling (" + f.family + ")", polling, control);
-        if (!std::isnan(calibration)) {
-            std::printf("stall %-20s %-7s longest %6.2f ms over a %.2f s calibration wait | bare window %6.2f ms\n",
-                        f.family, f.panel, calibration, calibrationS, calibrationControl);
-            stallRow(std::string("stall, ") + f.panel + " calibration wait", calibration,
-                     calibrationControl);
+        std::printf("stall %-20s %-7s longest %6.2f ms (cpu %5.2f) over %.1f s, poll %s every %d ms, "
+                    "sent %s->%s, errors %s->%s | bare window %6.2f ms (cpu %5.2f) | opening %.2f ms\n",
+                    f.family, f.panel, polling.ms, polling.cpuMs, windowMs / 1000.0,
+                    pollingOn ? "on" : "OFF", period, qPrintable(tx0), qPrintable(tx1), qPrintable(err0),
+                    qPrintable(err1), control.ms, control.cpuMs, opening.ms);
+        stallRow(std::string("stall, ") + f.panel + " polling (" + f.family + ")", polling.ms, control.ms);
+        if (!std::isnan(calibration.ms)) {
+            std::printf("stall %-20s %-7s longest %6.2f ms (cpu %5.2f) over a %.2f s calibration wait | "
+                        "bare window %6.2f ms (cpu %5.2f)\n",
+                        f.family, f.panel, calibration.ms, calibration.cpuMs, calibrationS,
+                        calibrationControl.ms, calibrationControl.cpuMs);
+            stallRow(std::string("stall, ") + f.panel + " calibration wait", calibration.ms,
+                     calibrationControl.ms);
         }
     }
 }
