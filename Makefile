@@ -50,11 +50,11 @@ demo: build
 	XW_COM1=$$(readlink -f $(BUILD)/demo-pty) ./$(BUILD)/shell/xw; \
 	kill $$sim 2>/dev/null; wait $$sim 2>/dev/null; true
 
-# Builds with the libmodbus comparison and runs the benchmark programs only
-# (not the folders the build keeps beside them).
+# Builds with the libmodbus comparison only the benchmark programs and the
+# simulator they run (target xw_benches; no test program) and runs them.
 bench: bench-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXW_BENCH_LIBMODBUS=ON
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) --target xw_benches
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; \
 	done
