@@ -549,8 +549,23 @@ void silentWaits(const QString &device, PeerPorts &peers, int waits)
     if (peers.modbus)
         modbus_set_response_timeout(peers.modbus->ctx, kLimitMs / 1000, 0);
 #endif
+    // The control: the event loop alone waiting as long, for a timer. The bus
+    // must keep the event loop running while it waits, so this is the least
+    // a wait of ours can cost; what the bus adds is ours over it.
+    std::vector<double> bareCpu;
     for (int i = 0; i < waits; ++i) {
         const int address = silent[i % 2];
+        const WaitSample bare = measureWait([] {
+            bool done = false;
+            QTimer t;
+            t.setSingleShot(true);
+            t.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&t, &QTimer::timeout, [&] { done = true; });
+            t.start(kLimitMs);
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        bareCpu.push_back(bare.cpuPct);
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (turn == 0) == (i % 2 == 0); // the order alternates too
             if (oursNow) {
@@ -586,7 +601,17 @@ void silentWaits(const QString &device, PeerPorts &peers, int waits)
                     lc, lw, median(libWall), libCpu.size());
     else
         std::printf("silent 2 s wait  libmodbus not measured\n");
+    const double bc = median(bareCpu);
+    std::printf("silent 2 s wait  bare event loop cpu %.4f %% of a core (median of %zu)\n", bc, bareCpu.size());
     ratioRow("silent 2 s wait: CPU, % of a core", oc, lc, " %", "not built", 1.5);
+    Row control;
+    control.figure = "silent 2 s wait: CPU over a bare Qt wait";
+    control.ours = fmt("%.4f %%", oc);
+    control.peer = fmt("%.4f %% bare", bc);
+    control.ratio = bc > 0 ? fmt("%.3f", oc / bc) : "-";
+    control.goal = "<= 1.50 (b)";
+    control.verdict = std::isnan(oc) || !(bc > 0) ? Verdict::NotMeasured : oc / bc <= 1.5 ? Verdict::Holds : Verdict::Misses;
+    g_rows.push_back(control);
     Row r;
     r.figure = "silent 2 s wait: wake-ups a second";
     r.ours = fmt("%.2f", ow);

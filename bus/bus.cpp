@@ -266,11 +266,14 @@ void Bus::startNext()
         job->reply.written = true;
         emit wrote(job->ex.request);
         m_current = job;
-        m_limitTimer.start(qMax(0, int(job->ex.timeoutMs * m_timeScale)));
-        // The look at the port runs on across back-to-back exchanges (it stops
-        // at its first look with the bus idle), so a busy poll does not
-        // register and unregister a timer for every exchange.
-        if (!m_pollTimer.isActive())
+        const int limitMs = qMax(0, int(job->ex.timeoutMs * m_timeScale));
+        m_limitTimer.start(limitMs);
+        // A wait that may last longer than two looks is looked at once a
+        // second; a shorter one is looked at when its limit falls due
+        // (onLimit), which saves a wake-up. The look runs on across
+        // back-to-back exchanges (it stops at its first look with the bus
+        // idle), so a busy poll does not restart a timer for every exchange.
+        if (limitMs > 2 * kStallGuardMs && !m_pollTimer.isActive())
             m_pollTimer.start();
         checkDone();
     }
@@ -288,6 +291,8 @@ void Bus::onReadyRead()
 
 void Bus::poll()
 {
+    if (m_current && m_limitTimer.remainingTime() <= kStallGuardMs)
+        return; // the limit's own look comes first
     const qint64 droppedBefore = m_dropped;
     m_port->pump();
     if (m_current) {
@@ -314,8 +319,8 @@ void Bus::checkDone()
     case CountTest::Exactly: met = count == ex.expected; break;
     }
     if (!met) {
-        // A complete exception reply ends the wait at once.
-        if (exceptionWaiting(ex))
+        // A complete exception reply (five bytes) ends the wait at once.
+        if (count >= 5 && exceptionWaiting(ex))
             finish();
         return;
     }
@@ -343,7 +348,14 @@ void Bus::onQuiet()
 
 void Bus::onLimit()
 {
-    if (m_current)
+    // The limit's own look at the driver first: a reply that the driver holds
+    // without having signalled it still counts. The look may end the
+    // exchange itself (and start the next one).
+    const auto job = m_current;
+    if (!job)
+        return;
+    m_port->pump();
+    if (m_current == job)
         finish();
 }
 

@@ -246,8 +246,8 @@ void SerialPort::flushInput()
 {
     if (!m_port->isOpen())
         return;
+    // Empties the driver's buffer and the port's own.
     m_port->clear(QSerialPort::Input);
-    m_port->readAll();
 }
 
 bool SerialPort::output(const QByteArray &bytes)
