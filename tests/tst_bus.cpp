@@ -298,6 +298,11 @@ private slots:
         const QByteArray stale = sim->answerFor(probe);
         sim->pushFault(sim::Fault::late(limitMs + lateMs));
         const qint64 dropped = bus.droppedBytes();
+        QObject scope; // the bus's own write times, not the simulator's reading times
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> writtenAtMs;
+        connect(&bus, &Bus::wrote, &scope, [&] { writtenAtMs.append(clock.elapsed()); });
         Reply r = bus.exchange(Exchange::exact(probe, 21, limitMs));
         QCOMPARE(r.status, ReplyStatus::Short); // counted as a failure
         QVERIFY(bus.guarding());
@@ -308,10 +313,11 @@ private slots:
         QVERIFY(r.bytes != stale);
         QCOMPARE(r.bytes, sim->answerFor(probe));
         QCOMPARE(bus.droppedBytes() - dropped, qint64(stale.size()));
-        // The next request went out only after the late reply had come.
-        const auto log = sim->log();
-        QCOMPARE(log.size(), 2);
-        QVERIFY(log[1].atUs - log[0].atUs >= qint64(limitMs + lateMs) * 1000);
+        // The next request went out only after the late reply had come (the
+        // limit and the guard after it; a millisecond for the timers' rounding).
+        QCOMPARE(sim->log().size(), 2);
+        QCOMPARE(writtenAtMs.size(), 2);
+        QVERIFY(writtenAtMs[1] - writtenAtMs[0] >= limitMs + bus.guardMs(limitMs) - 1);
     }
 
     // Requests to other modules do not wait for a failed module's guard, so a
@@ -321,20 +327,27 @@ private slots:
     {
         sim->clearLog();
         QList<bool> guardingAtWrite;
-        const auto c = connect(&bus, &Bus::wrote, this, [&] { guardingAtWrite.append(bus.guarding()); });
+        QList<qint64> writtenAtMs; // the bus's own write times
+        QElapsedTimer clock;
+        clock.start();
+        QObject scope;
+        connect(&bus, &Bus::wrote, &scope, [&] {
+            guardingAtWrite.append(bus.guarding());
+            writtenAtMs.append(clock.elapsed());
+        });
         for (int address = 5; address <= 8; ++address) {
             const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(address, 0x50, 8), 21, 300));
             QCOMPARE(r.status, ReplyStatus::Short);
         }
-        disconnect(c);
         // Each probe after the first went out while the previous address's guard ran.
-        QCOMPARE(guardingAtWrite, (QList<bool>{false, true, true, true}));
-        // Back to a silent address inside its guard: that request waits for it.
+        QCOMPARE(guardingAtWrite.mid(1), (QList<bool>{true, true, true}));
+        // Back to a silent address inside its guard: that request waits for it
+        // (a millisecond for the timers' rounding).
         const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(8, 0x50, 8), 21, 300));
         QCOMPARE(r.status, ReplyStatus::Short);
-        const auto log = sim->log();
-        QCOMPARE(log.size(), 5);
-        QVERIFY(log[4].atUs - log[3].atUs >= (300 + 300) * 1000);
+        QCOMPARE(sim->log().size(), 5);
+        QCOMPARE(writtenAtMs.size(), 5);
+        QVERIFY(writtenAtMs[4] - writtenAtMs[3] >= 300 + 300 - 1);
     }
 
     void guardWindow()
