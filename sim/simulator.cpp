@@ -213,14 +213,26 @@ void Simulator::injectBytes(const QByteArray &bytes)
     writeOut(bytes);
 }
 
+void Simulator::catchUp() const
+{
+    if (!m_written || !m_running.load())
+        return;
+    const qint64 want = m_written();
+    const qint64 deadline = monotonicUs() + 10'000'000;
+    while (m_framed.load() < want && m_running.load() && monotonicUs() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 QList<LoggedRequest> Simulator::log() const
 {
+    catchUp();
     QMutexLocker lock(&m_mutex);
     return m_log;
 }
 
 QList<QByteArray> Simulator::requests() const
 {
+    catchUp();
     QMutexLocker lock(&m_mutex);
     QList<QByteArray> out;
     out.reserve(m_log.size());
@@ -237,6 +249,7 @@ void Simulator::clearLog()
 
 QList<LoggedRequest> Simulator::takeLog()
 {
+    catchUp();
     QMutexLocker lock(&m_mutex);
     QList<LoggedRequest> out;
     out.swap(m_log);
@@ -545,6 +558,7 @@ bool Simulator::start()
 {
     if (m_running.load())
         return true;
+    m_framed = 0;
     auto fail = [this](const QString &what) {
         m_error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(strerror(errno)));
         closeFds();
@@ -668,6 +682,7 @@ void Simulator::run()
             buf.remove(0, take);
             arrived.erase(arrived.begin(), arrived.begin() + take);
             handleFrame(frame, at);
+            m_framed += take;
             QMutexLocker lock(&m_mutex);
             outEmpty = m_io->out.empty();
             if (!outEmpty)

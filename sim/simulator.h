@@ -114,6 +114,14 @@ public:
     // Bytes written on the line without any request (noise, a stray reply).
     void injectBytes(const QByteArray &bytes);
 
+    // The number of bytes the master side has written towards the modules so
+    // far, as the writer counts them (the test fixture counts the bus's
+    // writes). With it set, log(), requests() and takeLog() first wait (10 s
+    // at most) until every one of those bytes has been read and framed, so a
+    // request written just now is in the log even on a machine too busy to
+    // run the simulator at once.
+    void setWrittenCounter(std::function<qint64()> written) { m_written = std::move(written); }
+
     QList<LoggedRequest> log() const;
     QList<QByteArray> requests() const;       // the frames only
     void clearLog();
@@ -153,6 +161,9 @@ private:
     QString m_slavePath;
     QString m_error;
     std::atomic<bool> m_running{false};
+    std::atomic<qint64> m_framed{0}; // bytes read and framed since the start
+    std::function<qint64()> m_written;
+    void catchUp() const;
     std::atomic<int> m_baud{0};
     std::thread m_thread;
     qint64 m_startUs = 0;

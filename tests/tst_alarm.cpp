@@ -428,7 +428,7 @@ private slots:
         QFETCH(QString, count);
         AlarmPanel *p = open8();
         p->Option1->setChecked(true);
-        Bus::instance().setTimeScale(0.02); // one byte never completes the reply: the limit ends the wait
+        Bus::instance().setTimeScale(0.05); // one byte never completes the reply: the limit ends the wait
         p->setByteCount(5);
         fx->sim.pushFault(sim::Fault::shortReply(1));
         QCOMPARE(click(p, button), QStringList{frame});

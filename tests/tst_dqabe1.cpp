@@ -301,7 +301,10 @@ private slots:
         p->Labfhzj->setText("3");
         p->checkoutsendtxt->setText(entry);
         if (replies < 8) {
-            Bus::instance().setTimeScale(0.01);
+            // Silence goes by quickly on the scaled clock; a short reply is
+            // awaited for its whole limit, so a busy machine's late byte counts.
+            if (replies == 0)
+                Bus::instance().setTimeScale(0.01);
             fx->sim.pushFault(replies == 0 ? sim::Fault::silence() : sim::Fault::shortReply(replies));
         }
         fx->sim.clearLog();

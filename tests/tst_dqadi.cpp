@@ -278,7 +278,7 @@ private slots:
         // awaited count, so the wait runs to its limit).
         fx->sim.setCeHandler(1, test::replyOf(16), true);
         SinglePhasePanel *p = openInConfiguration();
-        Bus::instance().setTimeScale(0.01);
+        Bus::instance().setTimeScale(0.05); // long enough for a busy machine's byte
         fx->sim.pushFault(sim::Fault::shortReply(1));
         p->comi->click();
         QCOMPARE(p->Text4->toPlainText(), QString(" 10 0A 30 =>01 "));

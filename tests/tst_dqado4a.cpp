@@ -195,7 +195,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(int, bytes);
-        Bus::instance().setTimeScale(0.05); // the 5 s limit of a short reply
+        Bus::instance().setTimeScale(0.2); // the 5 s limit of a short reply; the good block's reply still has 1 s
         fx->sim.setRegisters(1, 0, test::registerRun(162, 100));
         Power12Panel *p = test::openPower12("DQADO4A");
         Fault f;
@@ -249,7 +249,7 @@ private slots:
         fx->sim.pushFault(Fault());
         fx->sim.pushFault(Fault());
         fx->sim.pushFault(Fault::shortReply(7));
-        Bus::instance().setTimeScale(0.05);
+        Bus::instance().setTimeScale(0.2); // the good blocks' replies still have 1 s
         p->Timer1->fire();
         QCOMPARE(p->LabErr->text(), QString("1"));
         QCOMPARE(p->Text3.value(141)->text(), QString("-30.00"));

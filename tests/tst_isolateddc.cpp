@@ -258,7 +258,9 @@ private slots:
         QVERIFY(fx->sim.waitForRequests(1));
         QCOMPARE(p->Text4->toPlainText(), echo);
         QCOMPARE(p->Labfhzj->text(), QString("5"));
-        // Two bytes are a reply.
+        // Two bytes are a reply (awaited for the whole limit, so a busy
+        // machine's late bytes count).
+        Bus::instance().setTimeScale(1.0);
         fx->sim.pushFault(sim::Fault::shortReply(2));
         p->findChild<QPushButton *>(button)->click();
         QVERIFY(p->Text4->toPlainText().startsWith(echo));

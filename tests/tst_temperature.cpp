@@ -597,7 +597,7 @@ private slots:
 
         // One byte is a reply: dumped and added to the count (only silence
         // leaves the echo alone).
-        Bus::instance().setTimeScale(0.02);
+        Bus::instance().setTimeScale(0.05);
         fx->sim.clearLog();
         fx->sim.pushFault(sim::Fault::shortReply(1));
         p->Comfzjz->click();

@@ -29,6 +29,11 @@ bool SimFixture::start()
     }
     m_started = true;
     qputenv("XW_COM1", sim.slavePath().toLocal8Bit());
+    m_written = 0;
+    QObject::disconnect(&Bus::instance(), &Bus::wrote, &m_scope, nullptr);
+    QObject::connect(&Bus::instance(), &Bus::wrote, &m_scope,
+                     [this](const QByteArray &bytes) { m_written += bytes.size(); });
+    sim.setWrittenCounter([this] { return m_written; });
 
     Bus &bus = Bus::instance();
     bus.setTimeScale(1.0);

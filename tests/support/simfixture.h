@@ -17,6 +17,7 @@
 // scale back to 1 and leaves a fresh ScriptedDialogs installed, so that no real message box can ever block a test.
 // One fixture at a time; create it in a test function or in init().
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -58,11 +59,16 @@ public:
     void clickAgainstOneByteReply(QAbstractButton *button, int limitMs);
 
     sim::Simulator sim;
+    // Bytes the bus has written since start(): the simulator's log waits for
+    // them (Simulator::setWrittenCounter).
+    qint64 bytesWritten() const { return m_written; }
     std::shared_ptr<ScriptedDialogs> dialogs;
 
 private:
     QString m_error;
     bool m_started = false;
+    qint64 m_written = 0;
+    QObject m_scope; // the connection that counts the bus's writes
 };
 
 // "01 03 00 50" (blanks optional) as bytes.
