@@ -113,8 +113,9 @@ public:
     // after that exchange failed, at the port's current rate (see Bus::guardMs
     // in bus.cpp).
     int guardMs(int timeoutMs) const;
-    // The interval of the look at the port while a reply is awaited (for
-    // serial drivers that stop signalling received bytes).
+    // The interval of the look at the port (for serial drivers that stop
+    // signalling received bytes) while a reply is awaited for longer than
+    // two such intervals; a shorter wait is looked at when its limit falls due.
     static constexpr int kStallGuardMs = 1000;
 
 signals:
