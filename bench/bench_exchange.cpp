@@ -3,7 +3,9 @@
 //  - one read of 16 registers through our bus, through a libmodbus RTU master
 //    and through a raw write-then-read (the floor): wall time (median, p99)
 //    and CPU time per exchange, unpaced and with the module answering at 9600
-//    baud. The contenders take turns in rounds whose order rotates, and each
+//    baud. Unpaced, a bare QSerialPort exchange whose caller waits in the
+//    event loop (as ours must, to keep the windows live) is measured too: it
+//    is the least such an exchange can cost, and ours is compared with it. The contenders take turns in rounds whose order rotates, and each
 //    keeps its port open for the whole section;
 //  - the CPU time and wake-ups of a silent 2 s wait, ours and libmodbus's:
 //    medians of 8 waits each, the silent address alternating between two so
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -346,6 +349,38 @@ int openRaw(const QString &device)
     return fd;
 }
 
+// The event-loop floor: the least an exchange costs when its caller waits
+// with the event loop running, as ours must. A bare QSerialPort on its own
+// descriptor: flush, write, a one-shot limit timer, the event loop until the
+// whole reply is buffered, read it out.
+struct QtPortExchange {
+    QSerialPort port;
+    QTimer limit;
+    bool timedOut = false;
+    explicit QtPortExchange(const QString &device)
+    {
+        port.setPortName(device);
+        if (port.open(QIODevice::ReadWrite))
+            port.setBaudRate(kBaud);
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&limit, &QTimer::timeout, [this] { timedOut = true; });
+    }
+    bool once(const QByteArray &req)
+    {
+        port.clear(QSerialPort::Input);
+        const int fd = int(port.handle());
+        if (::write(fd, req.constData(), size_t(req.size())) != req.size())
+            return false;
+        timedOut = false;
+        limit.start(3000);
+        while (port.bytesAvailable() < kReplyBytes && !timedOut)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        limit.stop();
+        return port.readAll().size() >= kReplyBytes;
+    }
+};
+
 #ifdef XW_HAVE_LIBMODBUS
 struct Modbus {
     modbus_t *ctx = nullptr;
@@ -378,12 +413,17 @@ struct Modbus {
 // The peers' ports on one simulator, opened together and kept open to the end.
 struct PeerPorts {
     int raw = -1;
+    std::unique_ptr<QtPortExchange> qt;
 #ifdef XW_HAVE_LIBMODBUS
     std::unique_ptr<Modbus> modbus;
 #endif
-    PeerPorts(const QString &device)
+    // A QSerialPort locks its device, so the event-loop floor runs on a
+    // simulator of its own (`qtDevice`, the same module; none when empty).
+    PeerPorts(const QString &device, const QString &qtDevice = QString())
     {
         raw = openRaw(device);
+        if (!qtDevice.isEmpty())
+            qt = std::make_unique<QtPortExchange>(qtDevice);
 #ifdef XW_HAVE_LIBMODBUS
         modbus = std::make_unique<Modbus>(device);
         if (!modbus->ctx) {
@@ -435,7 +475,7 @@ struct ExchangeFigures {
 };
 
 struct Section {
-    ExchangeFigures ours, modbus, raw;
+    ExchangeFigures ours, modbus, raw, qt;
 };
 
 ExchangeFigures figuresOf(const Contender &c)
@@ -477,6 +517,8 @@ Section exchanges(const QString &device, PeerPorts &peers, const char *label, in
 #endif
     if (peers.raw >= 0)
         all.push_back({"raw", [&peers, &req] { return rawOnce(peers.raw, req); }, {}, {}, 0});
+    if (peers.qt && peers.qt->port.isOpen())
+        all.push_back({"qt port", [&peers, &req] { return peers.qt->once(req); }, {}, {}, 0});
 
     for (Contender &c : all) // warm-up, not counted
         for (int i = 0; i < 3; ++i)
@@ -511,6 +553,8 @@ Section exchanges(const QString &device, PeerPorts &peers, const char *label, in
             s.ours = f;
         else if (std::string(c.name) == "libmodbus")
             s.modbus = f;
+        else if (std::string(c.name) == "qt port")
+            s.qt = f;
         else
             s.raw = f;
     }
@@ -883,8 +927,9 @@ int main(int argc, char **argv)
     constexpr int kScanModule = 100;
     planPlacement();
     QTemporaryDir dir;
-    SimProcess fast, paced, scanBus;
+    SimProcess fast, fastQt, paced, scanBus;
     if (!dir.isValid() || !fast.start(dir.path(), "fast", 0, {"1:QADE31:220:5"})
+        || !fastQt.start(dir.path(), "fastqt", 0, {"1:QADE31:220:5"})
         || !paced.start(dir.path(), "paced", kBaud, pacedModules())
         || !scanBus.start(dir.path(), "scan", kBaud, {QStringLiteral("%1:QAFI31:500:5").arg(kScanModule)})) {
         std::fprintf(stderr, "bench: cannot start the simulator\n");
@@ -899,10 +944,12 @@ int main(int argc, char **argv)
     else
         std::printf("one CPU: benchmark and simulators share it\n");
     {
-        PeerPorts fastPeers(fast.device()), pacedPeers(paced.device());
+        PeerPorts fastPeers(fast.device(), fastQt.device()), pacedPeers(paced.device());
         if (wanted("unpaced")) {
             const Section s = exchanges(fast.device(), fastPeers, "unpaced", 200, 25);
             ratioRow("exchange CPU, unpaced, us", s.ours.cpu, s.modbus.cpu, "", "not built", 1.0);
+            ratioRow("exchange CPU, unpaced, us vs bare Qt port", s.ours.cpu, s.qt.cpu, "", "-", 1.1,
+                     " (b)");
             ratioRow("exchange time, unpaced, median us", s.ours.wallMedian, s.modbus.wallMedian, "",
                      "not built", 1.1, " (b)");
         }
