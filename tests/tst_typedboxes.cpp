@@ -2,8 +2,11 @@
 // (empty, blanks, negative, huge, exponent, 300 digits, fraction, hex, a
 // number followed by letters, Chinese, full-width digits, a long text): each
 // input either sends exactly the frames its row gives or is refused with a
-// message naming the range, and then nothing goes on the wire.
+// message naming the range, and then nothing goes on the wire. Then the row's
+// valid input must be taken: its exact frames go out and the window shows
+// what the row says.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -59,16 +62,45 @@ QString printable(const QString &input)
     return input.size() > 20 ? input.left(12) + QStringLiteral("...(%1)").arg(input.size()) : input;
 }
 
-// Types every standard input into `edit` (or answers the input box with it),
-// sends, waits until `settled`, and checks what went on the wire and, for a
-// refused input, that a message box or the window's own text names the range.
-void tryEveryInput(SimFixture &fx, const QString &name, QLineEdit *edit, const QString &range,
-                   const Accepted &accepted, const std::function<void()> &send,
-                   const std::function<bool()> &settledNow, const std::function<QString()> &ownText,
-                   const std::function<void()> &clearOwnText)
+// The text a control shows: a text box's plain text, a list's present text,
+// otherwise its text property (line edits, labels, buttons).
+QString controlText(const QWidget *w)
 {
-    for (const QString &input : standardInputs()) {
-        const QString what = QStringLiteral("%1 <- \"%2\"").arg(name, printable(input));
+    if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return t->toPlainText();
+    if (const auto *c = qobject_cast<const QComboBox *>(w))
+        return c->currentText();
+    return w->property("text").toString();
+}
+
+// The texts of the message boxes shown (input boxes are not messages).
+QString messages(const SimFixture &fx)
+{
+    QStringList out;
+    for (const auto &s : fx.dialogs->shown)
+        if (!s.isInput)
+            out.append(s.text);
+    return out.join(QLatin1Char('\n'));
+}
+
+// How a row's box is driven: `window` holds the box and the controls that
+// show the outcome, `send` acts after typing, `settled` says when all is done,
+// `ownText` is the window's own text a refusal may name instead of a message
+// box, `clearOwnText` empties it.
+struct Harness {
+    SimFixture &fx;
+    QString name;
+    QLineEdit *edit;
+    std::function<QWidget *()> window;
+    std::function<void()> send;
+    std::function<bool()> settled;
+    std::function<QString()> ownText;
+    std::function<void()> clearOwnText;
+
+    // Types `input` into the box (or answers the input box with it), sends
+    // and waits until all is done; returns the requests that went out.
+    QStringList enter(const QString &input, const QString &what) const
+    {
         fx.sim.clearLog();
         fx.dialogs->clear();
         clearOwnText();
@@ -77,9 +109,23 @@ void tryEveryInput(SimFixture &fx, const QString &name, QLineEdit *edit, const Q
         else
             fx.dialogs->inputs = {input};
         send();
-        QVERIFY2(QTest::qWaitFor(settledNow, kWaitCeilingMs), qPrintable(what));
+        if (!QTest::qWaitFor(settled, kWaitCeilingMs))
+            QTest::qFail(qPrintable(what + QStringLiteral(": never settled")), __FILE__, __LINE__);
+        return fx.requestsHex();
+    }
+};
 
-        const QStringList sent = fx.requestsHex();
+// Types every standard input into the box, then the row's valid input, and
+// checks what went on the wire; for a refused input, that a message box or
+// the window's own text names the range; for the valid input, what the
+// window then shows.
+void tryEveryInput(const Harness &h, const QString &range, const Valid &valid, const Accepted &accepted)
+{
+    for (const QString &input : standardInputs()) {
+        const QString what = QStringLiteral("%1 <- \"%2\"").arg(h.name, printable(input));
+        const QStringList sent = h.enter(input, what);
+        if (QTest::currentTestFailed())
+            return;
         auto it = std::find_if(accepted.begin(), accepted.end(), [&](const auto &a) { return a.first == input; });
         if (it != accepted.end()) {
             QVERIFY2(sent == it->second, qPrintable(what + QStringLiteral(": sent ") + sent.join(QStringLiteral(" | "))));
@@ -87,12 +133,33 @@ void tryEveryInput(SimFixture &fx, const QString &name, QLineEdit *edit, const Q
         }
         QVERIFY2(sent.isEmpty(),
                  qPrintable(what + QStringLiteral(": refused input sent ") + sent.join(QStringLiteral(" | "))));
-        const QString shown = fx.dialogs->texts().join(QLatin1Char('\n')) + QLatin1Char('\n') + ownText();
+        const QString shown = messages(h.fx) + QLatin1Char('\n') + h.ownText();
         const QStringList names = range.split(QLatin1Char('|'));
         const bool named = std::any_of(names.begin(), names.end(), [&](const QString &n) { return shown.contains(n); });
         QVERIFY2(named, qPrintable(what + QStringLiteral(": the refusal does not name ") + range
                                                    + QStringLiteral(", shown: ") + shown));
     }
+
+    const QString what = QStringLiteral("%1 <- valid \"%2\"").arg(h.name, valid.input);
+    QVERIFY2(!valid.frames.isEmpty(), qPrintable(h.name + QStringLiteral(": the row gives no valid input")));
+    const QStringList sent = h.enter(valid.input, what);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(sent == valid.frames, qPrintable(what + QStringLiteral(": sent ") + sent.join(QStringLiteral(" | "))
+                                              + QStringLiteral(", shown: ") + messages(h.fx) + QLatin1Char('\n')
+                                              + h.ownText()));
+    QString shown;
+    if (valid.where.isEmpty()) {
+        shown = messages(h.fx);
+    } else {
+        QWidget *w = h.window();
+        const QWidget *control = w ? w->findChild<QWidget *>(valid.where) : nullptr;
+        QVERIFY2(control, qPrintable(what + QStringLiteral(": no control ") + valid.where));
+        shown = controlText(control);
+    }
+    const QString where = valid.where.isEmpty() ? QStringLiteral("messages") : valid.where;
+    QVERIFY2(shown == valid.shown,
+             qPrintable(what + QStringLiteral(": ") + where + QStringLiteral(" show \"") + shown + QLatin1Char('"')));
 }
 
 } // namespace
@@ -125,6 +192,8 @@ private slots:
         const TypedBox b = allBoxes().at(row);
         SimFixture fx;
         QVERIFY2(startWith(fx, b.model), qPrintable(fx.error()));
+        if (b.module)
+            b.module(fx.sim);
 
         QPointer<PanelBase> p = qobject_cast<PanelBase *>(PanelRegistry::instance().create(b.panel));
         QVERIFY2(p, "no such panel");
@@ -140,9 +209,10 @@ private slots:
             edit = p->findChild<QLineEdit *>(b.box);
             QVERIFY2(edit, qPrintable(QStringLiteral("no box ") + b.box));
         }
-        tryEveryInput(fx, b.panel + QLatin1Char(' ') + b.box, edit, b.range, b.accepted,
-                      [&] { b.send(*p); }, [&] { return settled(p); },
-                      [&] { return p ? p->debugText() : QString(); }, [&] { if (p) p->setDebugText(QString()); });
+        const Harness h{fx, b.panel + QLatin1Char(' ') + b.box, edit, [&] { return p.data(); },
+                        [&] { b.send(*p); }, [&] { return settled(p); },
+                        [&] { return p ? p->debugText() : QString(); }, [&] { if (p) p->setDebugText(QString()); }};
+        tryEveryInput(h, b.range, b.valid, b.accepted);
         if (QTest::currentTestFailed())
             return;
         p->close();
@@ -168,9 +238,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return Bus::instance().idle(); }, kWaitCeilingMs));
         auto *edit = w->findChild<QLineEdit *>(b.box);
         QVERIFY2(edit, qPrintable(QStringLiteral("no box ") + b.box));
-        tryEveryInput(fx, b.dialog + QLatin1Char(' ') + b.box, edit, b.range, b.accepted,
-                      [&] { if (w) b.send(*w); }, [] { return Bus::instance().idle(); },
-                      [] { return QString(); }, [] {});
+        const Harness h{fx, b.dialog + QLatin1Char(' ') + b.box, edit, [&] { return w.data(); },
+                        [&] { if (w) b.send(*w); }, [] { return Bus::instance().idle(); },
+                        [] { return QString(); }, [] {}};
+        tryEveryInput(h, b.range, b.valid, b.accepted);
     }
 };
 

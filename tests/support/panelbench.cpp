@@ -38,9 +38,20 @@ void PanelBench::finish()
     fx.reset();
 }
 
+// The CRC is worked out here bit by bit, apart from the bus's table-driven
+// one, so a fault in the bus's CRC cannot hide in the frames a test expects.
 QString frameText(const char *body)
 {
-    return hexSpaced(rawFrame(hexBytes(QString::fromLatin1(body))));
+    QByteArray frame = hexBytes(QString::fromLatin1(body));
+    std::uint16_t crc = 0xFFFF;
+    for (const char c : std::as_const(frame)) {
+        crc ^= std::uint8_t(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
+    }
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return hexSpaced(frame);
 }
 
 } // namespace xw::test

@@ -77,4 +77,12 @@ Accepted accepts(const QString &input, const QString &frame)
     return {{input, {frameText(frame.toLatin1().constData())}}};
 }
 
+Valid rangeWrite65535(bool voltage, const QString &where, const QString &shown, const QStringList &before)
+{
+    return {QStringLiteral("65535"),
+            before + QStringList{voltage ? QStringLiteral("01 10 00 53 00 02 04 FF FF 00 05 76 A1")
+                                         : QStringLiteral("01 10 00 53 00 02 04 00 FA FF FF 97 07")},
+            where, shown};
+}
+
 } // namespace xw::test

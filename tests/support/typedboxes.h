@@ -1,10 +1,13 @@
 #pragma once
 // Every box a technician types a value into that ends up in a frame, as one
 // table: each row names the panel, the box, what the technician does after
-// typing (choose debug mode, click the button) and which of the standard
+// typing (choose debug mode, click the button), one valid input with the
+// frames it sends and what the panel then shows, and which of the standard
 // inputs the box accepts, with the exact frames each accepted input sends.
 // Every other standard input must be refused: nothing goes on the wire and a
 // message that names the accepted range is shown (a message box, or Text4).
+// The valid input proves that the box takes what it should: a box that
+// refused everything would pass the refusals alone.
 //
 // The rows live beside each other, one file a family (typedboxes_<family>.cpp);
 // tst_typedboxes runs them all against the simulator.
@@ -20,6 +23,10 @@ namespace xw {
 class PanelBase;
 }
 
+namespace xw::sim {
+class Simulator;
+}
+
 namespace xw::test {
 
 // The inputs a row accepts, each with the requests it sends, in order.
@@ -29,6 +36,18 @@ using Accepted = QList<QPair<QString, QStringList>>;
 // "1e10", 300 nines, "12.5", "0x1A", "1A", "测试", full-width "１２" and a
 // 300-character text.
 QStringList standardInputs();
+
+// A value the box must take: typed in (or given as the input box's answer)
+// and sent as a standard input is, it must send exactly `frames` (whole
+// frames, CRC included, worked out apart from the code under test) and leave
+// `shown` in the control named `where` (its text), or, with `where` empty,
+// in the message boxes shown (their texts joined by line breaks).
+struct Valid {
+    QString input;
+    QStringList frames;
+    QString where;
+    QString shown;
+};
 
 struct TypedBox {
     QString panel; // the panel's name in the registry ("DQABY8")
@@ -43,13 +62,16 @@ struct TypedBox {
     // button. Message boxes are answered with their first button (OK, Yes).
     // The harness then waits until the panel's commands and the bus are idle.
     std::function<void(PanelBase &)> send;
+    Valid valid;
     // The standard inputs this box accepts, each with the requests that go on
     // the wire for it, in order ("01 CE 1A 31 12 34 xx xx"; the calibration
     // trailer is 12 34 in the table's runs). Every other input is refused.
-    Accepted accepted;
+    Accepted accepted = {};
     // Runs once after the panel opened (optional): put the panel in the state
     // the box needs (a setting list read, a checkbox ticked).
     std::function<void(PanelBase &)> prepare = {};
+    // Changes the simulated module before the panel opens (optional).
+    std::function<void(sim::Simulator &)> module = {};
 };
 
 // A box of one of the shell's dialogs (options, module address).
@@ -61,6 +83,7 @@ struct ShellBox {
     QString box;    // the line edit's object name in the dialog
     QString range;  // a piece of text every refusal shows
     std::function<void(QWidget &)> send; // the click after typing
+    Valid valid;
     Accepted accepted;
 };
 
@@ -77,6 +100,11 @@ std::function<void(PanelBase &)> debugWith(bool manual, const QString &box = {},
 std::function<void(PanelBase &)> requestThenTick(const QString &button, std::function<bool(PanelBase &)> pending);
 // One accepted input with the one request it sends (a frame body, its CRC added).
 Accepted accepts(const QString &input, const QString &frame);
+// The range write of 65535 into the voltage box (or the current box; the
+// other keeps the module's 250 V or 5 A), after the requests `before`, and
+// what it shows: by default the options dialog's success message.
+Valid rangeWrite65535(bool voltage, const QString &where = {}, const QString &shown = QStringLiteral("模块配置成功!"),
+                      const QStringList &before = {});
 
 // The rows of each family.
 QList<TypedBox> collectorBoxes();

@@ -4,8 +4,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "bus/module1.h"
 #include "panels/common/panelbase.h"
 #include "panels/meter/meterpanel.h"
+#include "platform/paneltimer.h"
+#include "sim/population.h"
 #include "support/panelbench.h"
 
 // The single-circuit meter panels: the alarm block (DQAKO, DQADI; DQAKOH
@@ -26,7 +29,8 @@ bool pulseRequested(PanelBase &p)
 }
 
 // The five writes of "参数设置" with `reg` holding `value` and the other
-// fields their design texts.
+// fields their design texts. The module echoes each, and the panel dumps
+// the echoes, a blank before each byte.
 QStringList alarmFrames(const QList<int> &design, int reg, int value)
 {
     const int regs[] = {300, 301, 302, 303, 305};
@@ -62,11 +66,15 @@ QList<TypedBox> meterBoxes()
             int box, reg;
             bool word;
         } fields[] = {{0, 300, false}, {1, 301, true}, {2, 302, true}, {3, 303, false}, {5, 305, false}};
-        for (const auto &f : fields)
+        for (const auto &f : fields) {
+            const int top = f.word ? 65535 : 255;
             rows.append({panel.name, panel.model, QStringLiteral("Text7_%1").arg(f.box),
                          f.word ? QStringLiteral("0到65535") : QStringLiteral("0到255"),
                          debugClick(QStringLiteral("Command8")),
+                         {QString::number(top), alarmFrames(panel.design, f.reg, top), QStringLiteral("Text4"),
+                          QLatin1Char(' ') + alarmFrames(panel.design, f.reg, top).join(QLatin1Char(' '))},
                          {{QStringLiteral("12.5"), alarmFrames(panel.design, f.reg, 12)}}});
+        }
     }
 
     // The relay pulse value, 0 to 65535, rounded half to even; sent by the
@@ -82,6 +90,10 @@ QList<TypedBox> meterBoxes()
         const QByteArray alarmRead = QStringLiteral("01 03 01 2C 00 %1").arg(p.alarmCount, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
         rows.append({p.name, p.model, QStringLiteral("Txtmc"), QStringLiteral("0到65535"),
                      requestThenTick(p.button, pulseRequested),
+                     {QStringLiteral("65535"),
+                      {frameText(valueRead.constData()), frameText(alarmRead.constData()),
+                       QStringLiteral("01 06 01 30 FF FF 89 89")},
+                      QStringLiteral("Text4"), QStringLiteral(" 01 06 01 30 FF FF 89 89")},
                      {{QStringLiteral("12.5"),
                        {frameText(valueRead.constData()), frameText(alarmRead.constData()),
                         frameText("01 06 01 30 00 0C")}}}});
@@ -97,19 +109,38 @@ QList<TypedBox> meterBoxes()
                            Range{QStringLiteral("DQAKOH"), QStringLiteral("QAKOH1"), QStringLiteral("Command7")},
                            Range{QStringLiteral("DQADI"), QStringLiteral("QADI10"), QStringLiteral("Command10")}}) {
         rows.append({r.name, r.model, QStringLiteral("Text1"), QStringLiteral("6553"), click(r.button),
+                     rangeWrite65535(true),
                      accepts(QStringLiteral("12.5"), "01 10 00 53 00 02 04 00 0C 00 05")});
         rows.append({r.name, r.model, QStringLiteral("Text2"), QStringLiteral("6553"), click(r.button),
+                     rangeWrite65535(false),
                      accepts(QStringLiteral("12.5"), "01 10 00 53 00 02 04 00 FA 00 0C")});
     }
 
     // DQAKOH's address box: a whole number 1 to 255 addresses the next
-    // requests; anything else keeps the address in use and says so.
-    rows.append({QStringLiteral("DQAKOH"), QStringLiteral("QAKOH1"), QStringLiteral("Text8_0"),
-                 QStringLiteral("1到255"), [](PanelBase &) {}, {}});
+    // requests; anything else keeps the address in use and says so. The
+    // row fires the next tick once the box moved the address away from the
+    // module at 1: the valid input sends that tick's two reads to the
+    // module at 2.
+    TypedBox address{QStringLiteral("DQAKOH"), QStringLiteral("QAKOH1"), QStringLiteral("Text8_0"),
+                     QStringLiteral("1到255"),
+                     [](PanelBase &p) {
+                         if (M1().modAddress != QStringLiteral("1"))
+                             p.Timer1->fire();
+                     },
+                     {QStringLiteral("2"),
+                      {QStringLiteral("02 03 00 00 00 09 85 FF"), QStringLiteral("02 03 01 2C 00 05 45 CF")},
+                      QStringLiteral("Text7_0"), QStringLiteral("7")}};
+    address.module = [](sim::Simulator &sim) {
+        sim::populateModule(sim, 2, QStringLiteral("QAKOH1"), 250, 5);
+        sim.setRegister(2, 300, 7); // its alarm parameter, shown in Text7_0
+    };
+    rows.append(address);
 
     // DQADI's manual phase code ("相位手动"): exactly two hexadecimal digits.
     TypedBox phase{QStringLiteral("DQADI"), QStringLiteral("QADI10"), QStringLiteral("checkoutsendtxt"),
                    QStringLiteral("2位十六进制数"), click(QStringLiteral("ComPhaseAngle")),
+                   {QStringLiteral("ff"), {QStringLiteral("01 CE 1A 40 6A B7 FF 34 34")}, QStringLiteral("Text4"),
+                    QStringLiteral("01 CE 1A 40 6A B7 FF 34 ")},
                    {{QStringLiteral("1A"), {QStringLiteral("01 CE 1A 40 6A B7 1A 34 34")}}}};
     phase.prepare = [](PanelBase &p) {
         p.Option1->click();
