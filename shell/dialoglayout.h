@@ -4,7 +4,7 @@ class QWidget;
 
 namespace xw {
 
-// Sizes a dialog to its contents and centres it on the primary screen.
+// Sizes a dialog to its contents; it opens centred on its screen (screenfit.h).
 void centreDialog(QWidget *dialog);
 
 } // namespace xw

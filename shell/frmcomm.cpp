@@ -23,6 +23,7 @@
 #include "bus/bus.h"
 #include "panels/common/panelregistry.h"
 #include "platform/dialogs.h"
+#include "platform/screenfit.h"
 #include "platform/windowgate.h"
 #include "shell/dispatch.h"
 #include "bus/module1.h"
@@ -65,17 +66,6 @@ protected:
 QWidget *mainWindow()
 {
     return frmComm::instance();
-}
-
-void centreOnScreen(QWidget *window)
-{
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
-    size = size.boundedTo(avail.size());
-    window->move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 // ---------------------------------------------------------------- exit

@@ -106,7 +106,4 @@ void clearExitRequest();
 // top of it (the main window stays disabled while the dialog is open).
 void startUp();
 
-// Centres a top-level window on the screen it will appear on.
-void centreOnScreen(QWidget *window);
-
 } // namespace xw

@@ -13,6 +13,7 @@
 
 #include "bus/bus.h"
 #include "platform/dialogs.h"
+#include "platform/screenfit.h"
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearching.h"

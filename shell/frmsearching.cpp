@@ -12,6 +12,7 @@
 #include "bus/bus.h"
 #include "bus/frame.h"
 #include "platform/dialogs.h"
+#include "platform/screenfit.h"
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearch.h"

@@ -105,7 +105,6 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
     }
 
     adjustSize();
-    centreOnPrimaryScreen(this);
 }
 
 void CollectorPanel::buildValues(QWidget *host)
@@ -119,7 +118,7 @@ void CollectorPanel::buildValues(QWidget *host)
     for (const ValueBox &b : m_desc.boxes) {
         auto *label = named(plainLabel(b.label), QStringLiteral("LabText3_%1").arg(b.index));
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(b.index));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        sizeToText(box, QStringLiteral("-00000.0000"));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int row = i % rows;
         const int col = (i / rows) * 2;

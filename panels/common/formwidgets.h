@@ -2,9 +2,8 @@
 // Small helpers for building panel forms: controls carry their names as
 // object names, and captions are plain text (never read as rich text).
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
+#include <QLineEdit>
 #include <QWidget>
 #include <QString>
 
@@ -24,6 +23,13 @@ inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
     return l;
 }
 
+// Sizes a box to the longest text it shows, so value grids stay compact.
+inline void sizeToText(QLineEdit *box, const QString &longest)
+{
+    // The text, the box's frame and text margins, and room for the cursor.
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance(longest) + 10);
+}
+
 // Clears an option button, even one whose group would keep it selected.
 inline void deselect(QAbstractButton *option)
 {
@@ -33,15 +39,6 @@ inline void deselect(QAbstractButton *option)
     option->setAutoExclusive(false);
     option->setChecked(false);
     option->setAutoExclusive(exclusive);
-}
-
-// Places a window, at its present size, in the middle of the primary screen
-// (the shell's centreOnScreen takes the window's own screen and keeps a large
-// window's corner on it).
-inline void centreOnPrimaryScreen(QWidget *window)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 } // namespace xw

@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "platform/screenfit.h"
+
 namespace xw {
 
 namespace {
@@ -22,6 +24,8 @@ QWidget *OutOfSight::beyondEdge(Edge edge)
     if (!container) {
         container = new QWidget(m_window);
         container->setObjectName(edge == Edge::Left ? QStringLiteral("beyondLeftEdge") : QStringLiteral("beyondEdge"));
+        // Beyond the edge of the window, also when the window scrolls its contents.
+        keepOnWindow(container);
     }
     return container;
 }
@@ -69,8 +73,11 @@ void OutOfSight::fit()
 void OutOfSight::place()
 {
     if (m_front) {
-        // Larger than the window, so nothing behind it shows at any edge.
-        m_front->setGeometry(0, 0, m_window->width() + kBeyond, m_window->height() + kBeyond);
+        // Larger than the area it covers (the window, or the window's
+        // contents where the window scrolls them), so nothing behind it
+        // shows at any edge.
+        const QWidget *area = m_front->parentWidget();
+        m_front->setGeometry(0, 0, area->width() + kBeyond, area->height() + kBeyond);
         m_front->raise();
     }
     if (m_behind) {

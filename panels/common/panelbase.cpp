@@ -21,6 +21,7 @@
 #include "panels/common/numbers.h"
 #include "panels/common/portguard.h"
 #include "platform/dialogs.h"
+#include "platform/screenfit.h"
 #include "platform/windowgate.h"
 
 namespace xw {
@@ -69,6 +70,9 @@ PanelBase::PanelBase(const QString &panel, QWidget *parent)
 
     // The main window stays disabled while a panel is open.
     WindowGate::instance().hold(this);
+    // Every panel opens centred on its screen, by the size it shows at, and
+    // scrolls where it is larger than the screen.
+    centreOnScreen(this);
 }
 
 PanelBase::~PanelBase()

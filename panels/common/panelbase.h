@@ -62,6 +62,10 @@ public:
 
     const CommonsProfile &profile() const { return m_profile; }
 
+    // A panel opens at its compact size: every control at the least size
+    // that shows it whole, as at a bench.
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
     // --- commons controls (object names equal the member names) ---
     // A control the panel's row does not carry stays null: no stopwatch
     // controls on StopwatchMode::None; of the counters only those of the set

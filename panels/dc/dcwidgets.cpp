@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "panels/common/formwidgets.h"
+
 namespace xw::dc {
 
 QGroupBox *valueFrame(const QString &caption, const QStringList &labels, int first, int columns,
@@ -22,7 +24,7 @@ QGroupBox *valueFrame(const QString &caption, const QStringList &labels, int fir
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(index));
         box->setReadOnly(true);
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 8);
+        sizeToText(box, QStringLiteral("-00000.00000"));
         const int row = columns > 0 ? i / columns : i;
         const int col = columns > 0 ? (i % columns) * 2 : 0;
         grid->addWidget(label, row, col);

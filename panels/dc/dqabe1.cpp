@@ -126,7 +126,6 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));
     }
     sight->fit();
-    centreOnPrimaryScreen(this);
 }
 
 QWidget *Dqabe1::buildFront()

@@ -90,7 +90,6 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
         b->setEnabled(false);
 
     sight->fit();
-    centreOnPrimaryScreen(this);
 
     // The sample-rate read of the load runs once the window is on screen.
     loadAfterShow([this] { ReadSampleRate(); });

@@ -116,7 +116,6 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     beyondLeft->setContentsMargins(0, 0, 0, 0);
     beyondLeft->addWidget(Command4);
     adjustSize();
-    centreOnPrimaryScreen(this);
 }
 
 void Dqame::setModeControls(bool debug)

@@ -169,7 +169,6 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
     }
     if (outOfSight)
         outOfSight->fit();
-    centreOnPrimaryScreen(this);
 }
 
 QWidget *IsolatedDcPanel::buildReadings()

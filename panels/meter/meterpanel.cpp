@@ -10,6 +10,7 @@
 
 #include "bus/frame.h"
 #include "bus/module1.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/alarmblock.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/identitywrites.h"
@@ -77,7 +78,7 @@ QLineEdit *MeterPanel::valueBox(int index, const QString &label)
 {
     auto *box = new QLineEdit;
     box->setObjectName(QStringLiteral("Text3_%1").arg(index));
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("超标-00000.0000")) + 8);
+    sizeToText(box, QStringLiteral("超标-00000.0000"));
     auto *l = plainLabel(label);
     l->setObjectName(QStringLiteral("LabText3_%1").arg(index));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -104,7 +104,6 @@ SingleDcMeterPanel::SingleDcMeterPanel(const MeterDescription &description, QWid
     Text2->setText(QString::number(std::uint16_t(M1().Current)));
 
     m_outOfSight->fit();
-    centreOnPrimaryScreen(this);
 }
 
 QWidget *SingleDcMeterPanel::buildDebugCommands()

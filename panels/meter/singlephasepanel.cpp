@@ -71,7 +71,6 @@ SinglePhasePanel::SinglePhasePanel(QWidget *parent) : MeterPanel(dqadi(), parent
     Text2->setText(QString::number(std::uint16_t(M1().Current)));
 
     outOfSight->fit();
-    centreOnPrimaryScreen(this);
 }
 
 void SinglePhasePanel::buildFront()

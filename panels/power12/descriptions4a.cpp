@@ -123,7 +123,9 @@ Power12Description makeDqagi4a()
         for (const char phase : {'A', 'B', 'C'})
             angles.append(QLatin1Char(phase) + QString::number(loop) + QStringLiteral("相电流角度:"));
     d.boxes += labelled(141, angles);
-    d.columnBreaks = {17, 33, 49, 61, 73, 88, 100, 112, 124, 136};
+    // Up to two groups to a column.
+    d.columnBreaks = {17, 33, 49, 73, 88, 112, 136};
+    d.rowsPerColumn = 24;
     d.unitLabels = {QStringLiteral("频率：Hz"), QStringLiteral("单位：功率：W"),
                     QStringLiteral("单位：有功电量：kWH "), QStringLiteral("无功电量：Kvar/h")};
 

@@ -59,7 +59,7 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     for (int i = 0; i < labels.size(); ++i) {
         auto *label = namedWidget<QLabel>(QStringLiteral("LabText3_%1").arg(i), labels[i], nullptr);
         auto *box = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(i), QString(), nullptr);
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        sizeToText(box, QStringLiteral("-00000.0000"));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, i % 4, (i / 4) * 2);
         grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
@@ -145,7 +145,6 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     followPort();
 
     adjustSize();
-    centreOnPrimaryScreen(this);
 }
 
 void DcMeter4Panel::buildDebugControls()

@@ -101,7 +101,7 @@ void Power12Panel::buildValues()
         auto *label = named(new QLabel(b.label), QStringLiteral("LabText3_%1").arg(b.index));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit(b.initial), QStringLiteral("Text3_%1").arg(b.index));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        sizeToText(box, QStringLiteral("-00000.0000"));
         grid->addWidget(label, row, col);
         grid->addWidget(box, row, col + 1);
         Text3.insert(b.index, box);
@@ -340,7 +340,6 @@ void Power12Panel::finishLoad()
         m_debugArea->show();
         setMaximumHeight(height());
     }
-    centreOnPrimaryScreen(this);
 }
 
 QWidget *Power12Panel::control(const QString &name) const

@@ -62,7 +62,7 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
 
     for (int i = 0; i < m_desc.valueBoxes; ++i) {
         auto *b = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("00000.0000")) + 8);
+        sizeToText(b, QStringLiteral("00000.0000"));
         b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("0000000.0000")) + 8);
         Text3.insert(i, b);
     }
@@ -140,7 +140,6 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         Text11->setText(QString::number(M1().Current));
         Text10->setText(QString::number(M1().Voltage));
     }
-    centreOnPrimaryScreen(this);
 }
 
 QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, void (AlarmPanel::*handler)())

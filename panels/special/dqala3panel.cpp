@@ -122,7 +122,7 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     auto *values = new QGridLayout;
     auto addBox = [this](QGridLayout *grid, int index, const QString &label, int row, int col) {
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(index));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0000.0000")) + 8);
+        sizeToText(box, QStringLiteral("-0000.0000"));
         auto *l = named(rightLabel(label), QStringLiteral("LabText3_%1").arg(index));
         grid->addWidget(l, row, col);
         grid->addWidget(box, row, col + 1);
@@ -199,7 +199,6 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     Txt_Currnet->setText(QString::number(M1().Current));
 
     adjustSize();
-    centreOnPrimaryScreen(this);
 }
 
 const BatteryModel &Dqala3Panel::model() const

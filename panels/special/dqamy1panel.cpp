@@ -143,7 +143,6 @@ Dqamy1Panel::Dqamy1Panel(QWidget *parent) : PanelBase(QStringLiteral("DQAMY1"), 
     selectSpec(outputSpecIndex(last));
     Text2->setText(QString::number(FullScale));
 
-    centreOnPrimaryScreen(this);
 }
 
 void Dqamy1Panel::buildFront(QWidget *front)

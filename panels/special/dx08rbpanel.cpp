@@ -127,7 +127,6 @@ Dx08rbPanel::Dx08rbPanel(QWidget *parent) : PanelBase(QStringLiteral("DX08RB"), 
 
     formLoad();
     sight->fit();
-    centreOnPrimaryScreen(this);
     Command8->setEnabled(false);
     // The load's pause comes after the window is on screen, before the
     // poll's first tick.
@@ -147,7 +146,7 @@ QWidget *Dx08rbPanel::buildReadings()
         const QString label = temperature ? QStringLiteral("%1路温度:").arg(channel) : QStringLiteral("%1路阻值:").arg(channel);
         auto *l = named(plainLabel(label), QStringLiteral("LabText3_%1").arg(i));
         auto *e = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("21474836.47")) + 8);
+        sizeToText(e, QStringLiteral("21474836.47"));
         const int row = (channel - 1) / 2 + (temperature ? 4 : 0);
         const int col = ((channel - 1) % 2) * 3;
         grid->addWidget(l, row, col);
@@ -160,7 +159,7 @@ QWidget *Dx08rbPanel::buildReadings()
     auto *cg = new QGridLayout(comp);
     for (int n = 1; n <= 8; ++n) {
         auto *e = named(new QLineEdit, QStringLiteral("Txt3_%1").arg(n));
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-32.768")) + 8);
+        sizeToText(e, QStringLiteral("-32.768"));
         const int row = (n - 1) / 4, col = ((n - 1) % 4) * 3;
         cg->addWidget(plainLabel(QStringLiteral("%1路补偿:").arg(n)), row, col);
         cg->addWidget(e, row, col + 1);

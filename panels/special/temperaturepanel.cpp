@@ -197,7 +197,7 @@ void TemperaturePanel::buildReadings(QWidget *host)
         auto *l = named(plainLabel(label), QStringLiteral("LabText3_%1").arg(i));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-21474836.48")) + 8);
+        sizeToText(box, QStringLiteral("-21474836.48"));
         const int row = (i - 1) % 8 + (i == 17 ? 1 : 0);
         const int col = i == 17 ? 0 : ((i - 1) / 8) * 3;
         grid->addWidget(l, i == 17 ? 8 : row, col);
@@ -312,7 +312,6 @@ void TemperaturePanel::placeWindow()
     setFixedSize(visible);
     if (m_outOfSight)
         m_outOfSight->fit(); // after the window has its size: the edge follows it
-    centreOnPrimaryScreen(this);
 }
 
 // --- the poll ---

@@ -216,7 +216,6 @@ SafetyMonitorPanel::SafetyMonitorPanel(const SafetyMonitorDescription &descripti
     Text2->setText(QString::number(M1().Current));
 
     adjustSize();
-    centreOnPrimaryScreen(this);
 }
 
 SafetyMonitorPanel::~SafetyMonitorPanel() = default;
@@ -241,7 +240,7 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
                             m_desc.labelNames.value(key, QStringLiteral("Lab_%1").arg(key)));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, (isP ? QStringLiteral("TxtP_%1") : QStringLiteral("Text3_%1")).arg(index));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        sizeToText(box, QStringLiteral("-00000.0000"));
         grid->addWidget(label, n % rows, (n / rows) * 2);
         grid->addWidget(box, n % rows, (n / rows) * 2 + 1);
         (isP ? TxtP : Text3).insert(index, box);

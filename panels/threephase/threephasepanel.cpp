@@ -91,7 +91,6 @@ ThreePhasePanel::ThreePhasePanel(const ThreePhaseDescription &description, QWidg
     });
 
     adjustSize();
-    centreOnPrimaryScreen(this);
 }
 
 ThreePhasePanel::~ThreePhasePanel() = default;
@@ -120,7 +119,7 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
         auto *label = named(plainLabel(labels.value(i)), QStringLiteral("Label2_%1").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000")) + 8);
+        sizeToText(box, QStringLiteral("-00000.0000"));
         grid->addWidget(label, i % rows, (i / rows) * 2);
         grid->addWidget(box, i % rows, (i / rows) * 2 + 1);
         if (m_desc.boxesDisabled)

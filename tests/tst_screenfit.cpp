@@ -1,0 +1,250 @@
+// Every window opens wholly on the screen it opens on. The suite runs once on
+// a 1366 x 768 and once on a 1920 x 1080 screen (tests/CMakeLists.txt gives
+// the offscreen platform the screen). For one code of every row of the
+// dispatch list it opens the panel as the technician does and checks:
+// - the window, frame included, lies within the screen's available area, and
+//   it opens centred on it (every panel's load centres its window);
+// - on the large screen the panel needs no scroll bar and shows whole on the
+//   screen less a taskbar (1920 x 1040);
+// - on the small screen every enabled control the panel shows can be
+//   scrolled into view, and controls the panel keeps out of sight (behind a
+//   front frame, beyond an edge) stay out of sight however it is scrolled.
+// The shell's windows are checked for place and size the same way. Each row
+// prints its figures (size, and whether it scrolls on the screen less a
+// taskbar).
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "bus/bus.h"
+#include "panels/common/outofsight.h"
+#include "panels/common/panelbase.h"
+#include "platform/screenfit.h"
+#include "shell/dispatch.h"
+#include "shell/frmcomm.h"
+#include "shell/windows.h"
+#include "sim/population.h"
+#include "support/panelopen.h"
+#include "support/shellfixture.h"
+#include "support/simfixture.h"
+
+using namespace xw;
+using namespace xw::test;
+
+namespace {
+
+// A taskbar takes this much of the screen's height on a technician's machine;
+// the offscreen platform has none.
+constexpr int kTaskbar = 40;
+
+bool largeScreen()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().height() >= 1080;
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// Whether the window, frame included, lies within its screen's available
+// area and stands in its middle.
+QString placeProblem(QWidget *w)
+{
+    const QRect area = w->screen()->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    if (!area.contains(frame))
+        return QStringLiteral("%1 reaches beyond %2").arg(describe(frame), describe(area));
+    const QPoint off = frame.center() - area.center();
+    if (qAbs(off.x()) > 1 || qAbs(off.y()) > 1)
+        return QStringLiteral("%1 not centred on %2").arg(describe(frame), describe(area));
+    return QString();
+}
+
+// The controls a technician works with: buttons, boxes, lists (not the parts
+// of another control, nor the window's own scroll bars).
+bool isControl(const QWidget *w)
+{
+    if (!(qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+          || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+          || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+          || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractSlider *>(w)))
+        return false;
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
+            || qobject_cast<const QPlainTextEdit *>(p) || qobject_cast<const QTextEdit *>(p)
+            || qobject_cast<const QAbstractItemView *>(p))
+            return false;
+        if (qobject_cast<const QScrollArea *>(p) && p->objectName() == QLatin1String("screenFitScroll")
+            && w->parentWidget() == p)
+            return false;
+    }
+    return !(qobject_cast<const QScrollBar *>(w) && w->parentWidget()
+             && w->parentWidget()->parentWidget()
+             && w->parentWidget()->parentWidget()->objectName() == QLatin1String("screenFitScroll"));
+}
+
+// Whether the middle of `w` shows within `area` (a window, or the contents a
+// window scrolls): inside it and not covered by another of its widgets.
+bool shownWithin(const QWidget *area, const QWidget *w)
+{
+    if (!area->isAncestorOf(w))
+        return false;
+    const QPoint middle = w->mapTo(area, w->rect().center());
+    if (!area->rect().contains(middle))
+        return false;
+    const QWidget *at = area->childAt(middle);
+    return at == w || w->isAncestorOf(at);
+}
+
+} // namespace
+
+class TestScreenFit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        prepareWholeProgram();
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY2(screen == QSize(1366, 768) || screen == QSize(1920, 1080),
+                 qPrintable(QStringLiteral("screen %1x%2").arg(screen.width()).arg(screen.height())));
+    }
+    void cleanup()
+    {
+        closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
+        dropMainWindow();
+    }
+
+    void everyPanelFits_data()
+    {
+        QTest::addColumn<QString>("code");
+        int i = 0;
+        for (const DispatchRow &row : dispatchTable())
+            QTest::addRow("%02d %s %s", ++i, qPrintable(row.panel), qPrintable(row.codes.first()))
+                << row.codes.first();
+        QTest::addRow("%02d %s unknown code", ++i, qPrintable(fallbackPanel())) << QStringLiteral("QAXX99");
+    }
+    void everyPanelFits()
+    {
+        QFETCH(QString, code);
+        SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        QPointer<QWidget> w = openFromMainWindow(code);
+        QVERIFY(w);
+        // The boxes filled by the load's reads, as the technician sees them.
+        QVERIFY(waitLoaded(qobject_cast<PanelBase *>(w.data())));
+        settle();
+
+        const QString place = placeProblem(w);
+        QVERIFY2(place.isEmpty(), qPrintable(place));
+
+        const QSize whole = wholeSize(w);
+        const QMargins frame = windowFrameMargins(w);
+        const QSize bench = QSize(1366, 768 - kTaskbar);
+        const bool scrollsOnBench = whole.width() + frame.left() + frame.right() > bench.width()
+                                    || whole.height() + frame.top() + frame.bottom() > bench.height();
+        qInfo("%s: %dx%d%s", qPrintable(w->objectName()), whole.width(), whole.height(),
+              scrollsOnBench ? ", scrolls on 1366 x 728" : "");
+
+        QScrollArea *scroll = screenScrollArea(w);
+        if (largeScreen()) {
+            QVERIFY2(!scroll, "scrolls on 1920 x 1080");
+            const QRect outer = w->frameGeometry();
+            QVERIFY2(outer.width() <= 1920 && outer.height() <= 1080 - kTaskbar,
+                     qPrintable(describe(outer) + QStringLiteral(" does not fit 1920 x 1040")));
+            return;
+        }
+        if (!scroll)
+            return; // the whole window shows
+        QWidget *contents = scroll->widget();
+        QVERIFY(contents);
+        QList<QWidget *> reachable, hidden;
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (!isControl(c) || !c->isVisible())
+                continue;
+            if (shownWithin(contents, c))
+                reachable.append(c);
+            else
+                hidden.append(c);
+        }
+        QVERIFY(!reachable.isEmpty());
+        const auto hiddenStayHidden = [&](const char *where) {
+            for (QWidget *c : std::as_const(hidden))
+                QVERIFY2(isOutOfSight(c), qPrintable(c->objectName() + QStringLiteral(" shows ") + where));
+        };
+        for (QWidget *c : std::as_const(reachable)) {
+            if (!c->isEnabled())
+                continue;
+            // The whole control (a text box's cursor alone is not enough).
+            const QPoint middle = c->mapTo(contents, c->rect().center());
+            scroll->ensureVisible(middle.x(), middle.y(), c->width() / 2 + 1, c->height() / 2 + 1);
+            QVERIFY2(shownWithin(w, c), qPrintable(c->objectName() + QStringLiteral(" cannot be scrolled into view ")
+                                                    + describe(QRect(c->mapTo(w, QPoint()), c->size())) + " window "
+                                                    + describe(w->rect()) + " contents " + describe(contents->geometry())));
+            hiddenStayHidden("after scrolling to another control");
+        }
+        // The far ends of the scrolled contents.
+        for (QScrollBar *bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()})
+            bar->setValue(bar->maximum());
+        hiddenStayHidden("scrolled to the end");
+    }
+
+    // The main window and the shell's dialogs open centred on the screen,
+    // wholly within it.
+    void shellWindowsFit()
+    {
+        SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        sim::populateModule(fx.sim, 1, QStringLiteral("QAFI31"), 250, 5);
+        frmComm::destroyInstance();
+        frmComm *main = frmComm::instance();
+        main->show();
+        settle();
+        QString problem = placeProblem(main);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("main window: ") + problem));
+        main->addModuleRow(1, QStringLiteral("QAFI31"), 250, 5);
+        main->LV_ItemClick(main->LV->topLevelItem(0));
+
+        const QList<QPair<const char *, std::function<void()>>> openers = {
+            {"scan dialog", [] { showSearchDialog(); }},
+            {"serial settings", [] { openProperDialog(); }},
+            {"module settings", [] { openConfigDialog(); }},
+            {"options", [] { openOptionsDialog(); }},
+        };
+        for (const auto &[name, open] : openers) {
+            QList<QWidget *> before;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    before.append(w);
+            open();
+            settle();
+            QWidget *opened = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w))
+                    opened = w;
+            QVERIFY2(opened, name);
+            problem = placeProblem(opened);
+            QVERIFY2(problem.isEmpty(), qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + problem));
+            opened->close();
+            settle();
+        }
+        closeAllButMain();
+        dropMainWindow();
+    }
+};
+
+QTEST_MAIN(TestScreenFit)
+#include "tst_screenfit.moc"
