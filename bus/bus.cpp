@@ -14,6 +14,7 @@ struct Bus::Job {
     Reply reply;
     bool done = false;      // judged: the caller may return
     bool abandoned = false; // the owner went away; the job still holds the wire
+    bool atLimit = false;   // the limit ended the wait: the reply may still be arriving
     int quietCount = -1;    // receive count when the quiet timer was last started
 };
 
@@ -56,6 +57,8 @@ Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>
     m_quietTimer.setSingleShot(true);
     m_quietTimer.setTimerType(Qt::PreciseTimer);
     m_guardTimer.setSingleShot(true);
+    // A coarse timer may fire a little early, which would cost a second wake-up.
+    m_guardTimer.setTimerType(Qt::PreciseTimer);
     // The wait is driven by the port's data signal. Some serial drivers (Qt
     // 6.4 on Linux) now and then stop signalling received bytes until the port
     // is looked at; a look once a second while a reply is awaited covers that
@@ -154,7 +157,8 @@ int Bus::quietMs() const
     return qMax(20, charTimesMs());
 }
 
-// The guard after an exchange that ended without a good reply. A module that
+// The guard after an exchange that ended without a good reply, or whose wait
+// its limit ended (a reply cut by its limit is still arriving). A module that
 // answers after the limit would otherwise have its reply taken for the next
 // request's (same shape, so every check passes). As in libmodbus's error
 // recovery, a reply that comes up to one whole limit late is awaited and
@@ -162,8 +166,10 @@ int Bus::quietMs() const
 //     max(3.5 character times, the failed limit, at least 200 ms, at most 1 s)
 // have passed since the failure and the line has been quiet for 3.5 character
 // times, and whatever arrives meanwhile is dropped. A request to another
-// address does not wait (a late reply cannot pass its address check), so a
-// scan keeps its pace; the guard of the failed module stays meanwhile. A line
+// address does not wait, so a scan keeps its pace; the guard of the failed
+// module stays meanwhile. That is safe for Modbus replies, whose address is
+// checked: a late one cannot pass as another module's reply (a reply in the
+// modules' own 0xCE format, or one that is only shown, is not checked). A line
 // that never rests holds that module at most kGuardMaxMs longer; the flush
 // before the request then drops what waits.
 namespace {
@@ -225,7 +231,9 @@ void Bus::drop()
         m_pollTimer.start();
     if (!m_guards.isEmpty()) {
         // The line is not quiet yet: every running guard lasts at least until
-        // it has been quiet for 3.5 character times.
+        // it has been quiet for 3.5 character times. A guard that has ended
+        // stays ended.
+        pruneGuards();
         const qint64 quietEnd = m_clock.elapsed() + quietMs();
         for (Guard &g : m_guards)
             g.endMs = qMin(g.latestEndMs, qMax(g.endMs, quietEnd));
@@ -355,8 +363,10 @@ void Bus::onLimit()
     if (!job)
         return;
     m_port->pump();
-    if (m_current == job)
+    if (m_current == job) {
+        job->atLimit = true;
         finish();
+    }
 }
 
 void Bus::finish(ReplyStatus forced, bool forcedSet)
@@ -367,8 +377,13 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
     m_quietTimer.stop();
     const QByteArray bytes = m_port->input();
     const ReplyStatus status = forcedSet ? forced : judge(job->ex, bytes);
-    // A complete exception reply is the module's whole answer: nothing late follows.
-    if (status != ReplyStatus::Good && status != ReplyStatus::Exception && m_port->portOpen())
+    // A failed exchange starts the guard, and so does a wait that its limit
+    // ended, whatever the verdict: a judgement that takes a partial reply (or
+    // none) calls a reply cut by its limit good, and its rest is still on its
+    // way. A complete exception reply is the module's whole answer: nothing
+    // late follows.
+    if ((status != ReplyStatus::Good || job->atLimit) && status != ReplyStatus::Exception
+        && m_port->portOpen())
         startGuard(job->ex);
     if (!job->abandoned) {
         job->reply.bytes = bytes;

@@ -232,11 +232,6 @@ void SerialPort::pump()
     m_port->waitForReadyRead(0);
 }
 
-QByteArray SerialPort::peek(int n) const
-{
-    return m_port->isOpen() ? m_port->peek(n) : QByteArray();
-}
-
 int SerialPort::peek(char *out, int n) const
 {
     return m_port->isOpen() ? int(qMax<qint64>(0, m_port->peek(out, n))) : 0;

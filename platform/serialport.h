@@ -50,10 +50,8 @@ public:
     // Pulls in what the driver holds without waiting (some serial drivers stop
     // signalling new bytes; the bus calls this at a modest cadence while waiting).
     void pump();
-    // The first n bytes waiting, left in the buffer.
-    QByteArray peek(int n) const;
-    // The same into `out` (room for n bytes), without an allocation; returns
-    // how many were copied.
+    // The first n bytes waiting, copied into `out` (room for n bytes) and left
+    // in the buffer, without an allocation; returns how many were copied.
     int peek(char *out, int n) const;
 
     // The most bytes held in the receive buffer; what comes beyond waits in

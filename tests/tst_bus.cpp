@@ -277,21 +277,28 @@ private slots:
     // A reply that comes after its limit is dropped during the guard and never
     // taken as the next request's reply (same shape: it would pass every
     // check), whatever the limit: 150 ms late, and late by 90 % of the guard.
-    // The next request, queued at once as a poll tick would, gets its own.
+    // The next request, queued at once as a poll tick would, gets its own. The
+    // same holds where whatever came is used (a silent module's verdict is
+    // good there, but its wait was ended by its limit).
     void lateReplyIsNotTheNextReply_data()
     {
         QTest::addColumn<int>("limitMs");
         QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("judgement");
         for (const int limit : {200, 500, 3000}) {
             const int guard = qBound(200, limit, 1000);
-            QTest::addRow("limit %d, 150 ms late", limit) << limit << 150;
-            QTest::addRow("limit %d, 90%% of the guard late", limit) << limit << guard * 9 / 10;
+            QTest::addRow("limit %d, 150 ms late", limit) << limit << 150 << int(Judgement::Exact);
+            QTest::addRow("limit %d, 90%% of the guard late", limit) << limit << guard * 9 / 10
+                                                                      << int(Judgement::Exact);
         }
+        QTest::newRow("whatever came, limit 200, 150 ms late") << 200 << 150 << int(Judgement::None);
+        QTest::newRow("whatever came, limit 500, 90% of the guard late") << 500 << 450 << int(Judgement::None);
     }
     void lateReplyIsNotTheNextReply()
     {
         QFETCH(int, limitMs);
         QFETCH(int, lateMs);
+        QFETCH(int, judgement);
         QCOMPARE(bus.guardMs(limitMs), qBound(200, limitMs, 1000));
         const QByteArray probe = readHoldingFrame(1, 0x50, 8);
         sim->setRegister(1, 0x53, 100);
@@ -303,12 +310,16 @@ private slots:
         clock.start();
         QList<qint64> writtenAtMs;
         connect(&bus, &Bus::wrote, &scope, [&] { writtenAtMs.append(clock.elapsed()); });
-        Reply r = bus.exchange(Exchange::exact(probe, 21, limitMs));
-        QCOMPARE(r.status, ReplyStatus::Short); // counted as a failure
+        Exchange ex = Exchange::exact(probe, 21, limitMs);
+        ex.judgement = Judgement(judgement);
+        Reply r = bus.exchange(ex);
+        QVERIFY(r.bytes.isEmpty());
+        // Counted as a failure, or good where whatever came is used.
+        QCOMPARE(r.status, ex.judgement == Judgement::None ? ReplyStatus::Good : ReplyStatus::Short);
         QVERIFY(bus.guarding());
         QVERIFY(bus.idle()); // a poll tick may still queue its read
         sim->setRegister(1, 0x53, 400);
-        r = bus.exchange(Exchange::exact(probe, 21, limitMs));
+        r = bus.exchange(ex);
         QVERIFY(r.good());
         QVERIFY(r.bytes != stale);
         QCOMPARE(r.bytes, sim->answerFor(probe));
@@ -318,6 +329,95 @@ private slots:
         QCOMPARE(sim->log().size(), 2);
         QCOMPARE(writtenAtMs.size(), 2);
         QVERIFY(writtenAtMs[1] - writtenAtMs[0] >= limitMs + bus.guardMs(limitMs) - 1);
+    }
+
+    // A reply cut by its limit is still arriving, whatever its verdict: where
+    // a partial reply (or none) is taken, the part that came is good, and its
+    // rest is dropped during the guard; it never reaches the next command to
+    // that module (silent now). At 300 baud the module's 20-byte reply takes
+    // more than 0.7 s after the request; its limit is 0.5 s, and its first two
+    // bytes come within 0.15 s.
+    void cutReplyLeavesNoTail_data()
+    {
+        QTest::addColumn<int>("judgement");
+        QTest::newRow("at least one byte") << int(Judgement::NotEmpty1);
+        QTest::newRow("at least two bytes") << int(Judgement::NotEmpty2);
+        QTest::newRow("whatever came") << int(Judgement::None);
+    }
+    void cutReplyLeavesNoTail()
+    {
+        QFETCH(int, judgement);
+        sim->setBaud(300);
+        QVERIFY(bus.port().setSettings("300,n,8,1"));
+        const QByteArray answer = hex("01 CE 0A 30 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00");
+        sim->setCeHandler(1, [answer](const QByteArray &) { return answer; }, true);
+        Exchange ex = Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), int(answer.size()), 500, 1);
+        ex.judgement = Judgement(judgement);
+        const qint64 dropped = bus.droppedBytes();
+        Reply r = bus.exchange(ex);
+        QVERIFY2(r.bytes.size() >= 2 && r.bytes.size() < answer.size(), qPrintable(hexSpaced(r.bytes)));
+        QCOMPARE(r.bytes, answer.left(r.bytes.size()));
+        QCOMPARE(r.status, ReplyStatus::Good); // the verdict stays the judgement's
+        QVERIFY(bus.guarding());
+        const qsizetype tail = answer.size() - r.bytes.size();
+
+        sim->pushFault(sim::Fault::silence());
+        r = bus.exchange(ex);
+        QVERIFY2(r.bytes.isEmpty(), qPrintable(hexSpaced(r.bytes)));
+        QCOMPARE(r.status, ex.judgement == Judgement::None ? ReplyStatus::Good : ReplyStatus::Short);
+        QCOMPARE(bus.droppedBytes() - dropped, qint64(tail));
+        QCOMPARE(sim->requests().size(), 2);
+    }
+
+    // Noise after a failed exchange holds that module's next request until the
+    // line has been quiet for 3.5 character times, but a line that never rests
+    // holds it at most 2 s past its guard; the flush before the request then
+    // drops what waits. At 300 baud the noise's bytes come 33 ms apart, well
+    // inside the 129 ms quiet time, for ten seconds.
+    void restlessLineHoldsAtMostTwoSeconds()
+    {
+        sim->setBaud(300);
+        QVERIFY(bus.port().setSettings("300,n,8,1"));
+        const QByteArray probe = readHoldingFrame(1, 0x50, 8);
+        const QByteArray noise(300, char(0x55));
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> writtenAtMs; // the bus's own write times
+        qint64 droppedAtWrite = 0;
+        QObject scope;
+        connect(&bus, &Bus::wrote, &scope, [&] {
+            writtenAtMs.append(clock.elapsed());
+            droppedAtWrite = bus.droppedBytes();
+        });
+        sim->pushFault(sim::Fault::silence());
+        QCOMPARE(bus.exchange(Exchange::exact(probe, 21, 300)).status, ReplyStatus::Short);
+        const qint64 dropped = bus.droppedBytes();
+        sim->injectBytes(noise);
+        QVERIFY(bus.exchange(Exchange::exact(probe, 21, 300)).written);
+        QCOMPARE(writtenAtMs.size(), 2);
+        // The limit, the guard and the hold (a millisecond for the timers' rounding).
+        const qint64 gapMs = writtenAtMs[1] - writtenAtMs[0];
+        QVERIFY2(gapMs >= 300 + bus.guardMs(300) + 2000 - 1, qPrintable(QString::number(gapMs)));
+        // It went out while the noise went on.
+        QVERIFY2(droppedAtWrite - dropped < noise.size(), qPrintable(QString::number(droppedAtWrite - dropped)));
+    }
+
+    // A guard that has ended stays ended: noise after it is dropped and holds
+    // nothing (a look right after each drop).
+    void endedGuardStaysEnded()
+    {
+        sim->pushFault(sim::Fault::silence());
+        QCOMPARE(bus.exchange(Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, 100)).status, ReplyStatus::Short);
+        QVERIFY(bus.guarding());
+        QTRY_VERIFY_WITH_TIMEOUT(!bus.guarding(), test::kWaitCeilingMs);
+        QList<bool> guardingAfterDrop;
+        QObject scope; // after the bus's own handler, which drops the bytes
+        connect(&bus.port(), &SerialPort::readyRead, &scope, [&] { guardingAfterDrop.append(bus.guarding()); });
+        const qint64 dropped = bus.droppedBytes();
+        sim->injectBytes(hex("55 AA 55"));
+        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 3, test::kWaitCeilingMs);
+        QVERIFY(!guardingAfterDrop.isEmpty());
+        QVERIFY(!guardingAfterDrop.contains(true));
     }
 
     // Requests to other modules do not wait for a failed module's guard, so a

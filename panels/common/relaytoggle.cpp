@@ -40,12 +40,6 @@ QPushButton *RelayToggle::button(int relay) const
     return relay == 1 || relay == 2 ? m_buttons[relay - 1].data() : nullptr;
 }
 
-void RelayToggle::request(int relay)
-{
-    if (relay == 1 || relay == 2)
-        m_requests.request(m_ids[relay - 1]);
-}
-
 bool RelayToggle::requestAtClick(int relay)
 {
     return (relay == 1 || relay == 2) && m_requests.requestAtClick(m_ids[relay - 1]);

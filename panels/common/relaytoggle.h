@@ -42,7 +42,6 @@ public:
     // requests.
     RelayToggle(PanelBase &panel, QPushButton *relay1, QPushButton *relay2);
 
-    void request(int relay);
     // The button's click: on a closed port it is refused at once (Text4 shows
     // the closed-port text) and nothing is recorded. False then.
     bool requestAtClick(int relay);

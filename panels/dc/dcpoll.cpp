@@ -31,9 +31,8 @@ PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *goo
 {
     PollResult result;
     QPointer<PanelBase> guard(&panel);
-    const bool wasPolling = polling;
     const auto stop = [&] {
-        return !guard || panel.closing() || (wasPolling && !panel.Timer1->isEnabled());
+        return !guard || panel.closing() || (polling && !panel.Timer1->isEnabled());
     };
     for (const PollBlock &block : blocks) {
         if (block.pauseBeforeMs > 0)
