@@ -154,8 +154,19 @@ void TestDqali4::shortReplyKeepsValuesAndRecomputesEnergies()
     bench.fx->sim.setRegister(1, 12, 0x0002);
     p->Text1->setText(QStringLiteral("500"));
     bench.fx->sim.pushFault(Fault::shortReply(116));
+    // The short first block waits out its 3 s limit on a fast clock; the good
+    // second block has its 0.3 s in full, which a busy machine can meet.
     Bus::instance().setTimeScale(0.05);
-    p->Timer1->fire();
+    {
+        QObject scope;
+        int writes = 0;
+        QObject::connect(&Bus::instance(), &Bus::wrote, &scope, [&writes] {
+            if (++writes == 2)
+                Bus::instance().setTimeScale(1.0);
+        });
+        p->Timer1->fire();
+    }
+    Bus::instance().setTimeScale(0.05);
     QCOMPARE(p->Text3[0]->text(), QStringLiteral("+116.5000"));
     QCOMPARE(p->Text3[12]->text(), QStringLiteral("91.0222"));
     QCOMPARE(p->LabErr->text(), QStringLiteral("1"));
