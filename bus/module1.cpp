@@ -30,7 +30,7 @@ RangesConfirmedHook &rangesHook()
 }
 } // namespace
 
-void confirmRanges(std::uint8_t address, std::int16_t voltage, std::int16_t current)
+void confirmRanges(std::uint8_t address, std::uint16_t voltage, std::uint16_t current)
 {
     M1().Voltage = voltage;
     M1().Current = current;

@@ -10,8 +10,9 @@ namespace xw {
 struct Module1 {
     QString modAddress;        // bus address of the selected module, decimal text
     QString ModelCode;         // model code of the clicked row
-    std::int16_t Voltage = 0;  // voltage range of the selected module
-    std::int16_t Current = 0;  // current range of the selected module
+    // The ranges are the module's unsigned 16-bit registers: 0..65535.
+    std::uint16_t Voltage = 0; // voltage range of the selected module
+    std::uint16_t Current = 0; // current range of the selected module
     int UPProduct = 0;         // 1: identity block at 240 instead of 80
     int ModuleSelected = 0;    // 1-based clicked row, 0 for none
     QString SearchFrom;        // first scan address, decimal text
@@ -34,9 +35,9 @@ inline Module1 &M1() { return Module1::instance(); }
 // A module confirmed a range write: Voltage and Current take the new ranges,
 // and the hook (the main window's list, which shows every module's ranges)
 // hears of it. The hook outlives Module1::reset().
-void confirmRanges(std::uint8_t address, std::int16_t voltage, std::int16_t current);
-using RangesConfirmedHook = std::function<void(std::uint8_t address, std::int16_t voltage,
-                                               std::int16_t current)>;
+void confirmRanges(std::uint8_t address, std::uint16_t voltage, std::uint16_t current);
+using RangesConfirmedHook = std::function<void(std::uint8_t address, std::uint16_t voltage,
+                                               std::uint16_t current)>;
 void setRangesConfirmedHook(RangesConfirmedHook hook);
 
 } // namespace xw

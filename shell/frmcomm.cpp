@@ -167,7 +167,7 @@ frmComm::frmComm()
 
     WindowGate::instance().setMainWindow(this);
     connect(&Bus::instance(), &Bus::portLost, this, &frmComm::onPortLost, Qt::QueuedConnection);
-    setRangesConfirmedHook([this](std::uint8_t address, std::int16_t voltage, std::int16_t current) {
+    setRangesConfirmedHook([this](std::uint8_t address, std::uint16_t voltage, std::uint16_t current) {
         rangesConfirmed(address, voltage, current);
     });
 }
@@ -305,7 +305,7 @@ QString frmComm::addressText(int address)
 }
 
 QTreeWidgetItem *frmComm::addModuleRow(int address, const QString &modelCode,
-                                       std::int16_t voltage, std::int16_t current)
+                                       std::uint16_t voltage, std::uint16_t current)
 {
     auto *item = new QTreeWidgetItem(LV);
     item->setText(0, addressText(address));
@@ -315,7 +315,7 @@ QTreeWidgetItem *frmComm::addModuleRow(int address, const QString &modelCode,
     return item;
 }
 
-void frmComm::setRowRanges(QTreeWidgetItem *item, std::int16_t voltage, std::int16_t current)
+void frmComm::setRowRanges(QTreeWidgetItem *item, std::uint16_t voltage, std::uint16_t current)
 {
     item->setText(2, QString::number(voltage) + QLatin1Char('V'));
     item->setText(3, QString::number(current) + QLatin1Char('A'));
@@ -323,7 +323,7 @@ void frmComm::setRowRanges(QTreeWidgetItem *item, std::int16_t voltage, std::int
     item->setData(0, CurrentRole, int(current));
 }
 
-void frmComm::rangesConfirmed(std::uint8_t address, std::int16_t voltage, std::int16_t current)
+void frmComm::rangesConfirmed(std::uint8_t address, std::uint16_t voltage, std::uint16_t current)
 {
     for (int i = 0; i < LV->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = LV->topLevelItem(i);
@@ -350,8 +350,8 @@ void frmComm::LV_ItemClick(QTreeWidgetItem *item)
     m.ModelCode = item->text(1);
     // The clicked module's own ranges, so that its panel never scales by the
     // ranges of another module of the list.
-    m.Voltage = std::int16_t(item->data(0, VoltageRole).toInt());
-    m.Current = std::int16_t(item->data(0, CurrentRole).toInt());
+    m.Voltage = std::uint16_t(item->data(0, VoltageRole).toInt());
+    m.Current = std::uint16_t(item->data(0, CurrentRole).toInt());
     // An open options dialog shows (and writes to) the selected module only:
     // it is loaded afresh for the module now selected.
     reloadOptionsDialog();

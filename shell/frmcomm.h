@@ -48,7 +48,7 @@ public:
 
     // Adds the row of one module found by the scan; returns it.
     QTreeWidgetItem *addModuleRow(int address, const QString &modelCode,
-                                  std::int16_t voltage, std::int16_t current);
+                                  std::uint16_t voltage, std::uint16_t current);
     void clearModuleRows();
     // "1(01H)", "16(010H)", "250(0FAH)".
     static QString addressText(int address);
@@ -79,9 +79,9 @@ private:
     void buildMenus();
     void buildList();
     void sizeColumns();
-    static void setRowRanges(QTreeWidgetItem *item, std::int16_t voltage, std::int16_t current);
+    static void setRowRanges(QTreeWidgetItem *item, std::uint16_t voltage, std::uint16_t current);
     // A module confirmed a range write: its row shows the new ranges.
-    void rangesConfirmed(std::uint8_t address, std::int16_t voltage, std::int16_t current);
+    void rangesConfirmed(std::uint8_t address, std::uint16_t voltage, std::uint16_t current);
     void onPortLost(const QString &reason);
     bool m_lostBoxOpen = false;
 };

@@ -225,8 +225,8 @@ void FrmOptions::formLoad()
     if (Text1->text().size() == 4) {
         const Reply r = exchange(make(readHoldingFrame(a, 0x0024, 2), 9, 500, Judgement::Exact, false));
         if (r.good() && r.bytes.size() == 9) {
-            Text2->setText(QString::number(std::int16_t(regAt(r.bytes, 0))));
-            Text3->setText(QString::number(std::int16_t(regAt(r.bytes, 1))));
+            Text2->setText(QString::number(regAt(r.bytes, 0)));
+            Text3->setText(QString::number(regAt(r.bytes, 1)));
         }
     }
 

@@ -189,7 +189,7 @@ void frmSearching::BusScan()
 void frmSearching::takeReply(const QByteArray &r)
 {
     QString model;
-    std::int16_t voltage = 1, current = 1;
+    std::uint16_t voltage = 1, current = 1;
     if (M1().BatterySearch == 1) {
         model = QStringLiteral("QALA31");
     } else {
@@ -198,8 +198,8 @@ void frmSearching::takeReply(const QByteArray &r)
         if (zero >= 0)
             code.truncate(zero);
         model = QString::fromLatin1(code);
-        voltage = std::int16_t(std::uint16_t(std::uint8_t(r[9]) << 8 | std::uint8_t(r[10])));
-        current = std::int16_t(std::uint16_t(std::uint8_t(r[11]) << 8 | std::uint8_t(r[12])));
+        voltage = std::uint16_t(std::uint8_t(r[9]) << 8 | std::uint8_t(r[10]));
+        current = std::uint16_t(std::uint8_t(r[11]) << 8 | std::uint8_t(r[12]));
     }
     M1().Voltage = voltage;
     M1().Current = current;

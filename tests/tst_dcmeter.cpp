@@ -86,7 +86,7 @@ private slots:
     void load()
     {
         QFETCH(QString, panel);
-        M1().Voltage = std::int16_t(40000); // a range above 32767 reads back unsigned
+        M1().Voltage = std::uint16_t(40000);
         SingleDcMeterPanel *p = open(panel);
         QVERIFY(p);
         const bool fine = panel == "DQAKOH";

@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QStringList, voltageBoxes);
         QFETCH(QStringList, currentBoxes);
-        QVERIFY(open(name, model, std::int16_t(40000), std::int16_t(65535)));
+        QVERIFY(open(name, model, std::uint16_t(40000), std::uint16_t(65535)));
         for (const QString &b : voltageBoxes)
             QCOMPARE(panel->findChild<QLineEdit *>(b)->text(), QString("40000"));
         for (const QString &b : currentBoxes)

@@ -162,8 +162,8 @@ void TestDqada4::rangeWrite()
     QCOMPARE(bench.fx->requestsHex(), QStringList{frameText("01 10 00 53 00 02 04 00 FA 00 0A")});
     QCOMPARE(bench.fx->dialogs->lastText(), message);
     QCOMPARE(bench.fx->dialogs->shown.last().title, title);
-    QCOMPARE(M1().Voltage, std::int16_t(answers ? 250 : 400));
-    QCOMPARE(M1().Current, std::int16_t(answers ? 10 : 5));
+    QCOMPARE(M1().Voltage, std::uint16_t(answers ? 250 : 400));
+    QCOMPARE(M1().Current, std::uint16_t(answers ? 10 : 5));
     QVERIFY(p->Timer1->isEnabled());
 }
 
@@ -176,8 +176,8 @@ void TestDqada4::rangeWriteRefused()
     QCOMPARE(bench.fx->dialogs->lastText(), QStringLiteral("数据超范围，应小于65536!"));
     QCOMPARE(bench.fx->dialogs->shown.last().title, QStringLiteral("失败!"));
     QCOMPARE(bench.fx->dialogs->shown.last().icon, Dialogs::Icon::Critical);
-    QCOMPARE(M1().Voltage, std::int16_t(400));
-    QCOMPARE(M1().Current, std::int16_t(5));
+    QCOMPARE(M1().Voltage, std::uint16_t(400));
+    QCOMPARE(M1().Current, std::uint16_t(5));
 }
 
 // Channel 4 shows +0.5054 (code 0, its byte would be -2): skipped and

@@ -439,8 +439,8 @@ private slots:
     void rangesAreUnsigned()
     {
         // Ranges of 32768 and more are shown and scaled as the module holds them.
-        M1().Voltage = std::int16_t(40000);
-        M1().Current = std::int16_t(65535);
+        M1().Voltage = std::uint16_t(40000);
+        M1().Current = std::uint16_t(65535);
         fx->sim.setRegister(1, 0x0100, 0x2710);
         fx->sim.setRegister(1, 0x0100 + 31, 0x1388);
         Dqaky1 *p = open();

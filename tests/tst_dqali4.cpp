@@ -211,8 +211,8 @@ void TestDqali4::rangeWrite()
     QCOMPARE(p->Label4->text(), label);
     QCOMPARE(p->Labfhzj->text(), QString::number(fault == 0 ? 8 : (fault == 1 ? 7 : 0)));
     QCOMPARE(p->debugText(), QString());
-    QCOMPARE(M1().Voltage, std::int16_t(100));
-    QCOMPARE(M1().Current, std::int16_t(5));
+    QCOMPARE(M1().Voltage, std::uint16_t(100));
+    QCOMPARE(M1().Current, std::uint16_t(5));
     QVERIFY(p->Timer1->isEnabled());
     QVERIFY(bench.fx->dialogs->shown.isEmpty());
 }

@@ -125,7 +125,7 @@ private slots:
         QFETCH(int, word);
         QFETCH(QString, text);
         QFETCH(QString, fine);
-        M1().Voltage = std::int16_t(voltage);
+        M1().Voltage = std::uint16_t(voltage);
         M1().Current = voltage == 1 ? 1 : 5;
         fx->sim.setRegister(1, 0x0000, std::uint16_t(word));
         fx->sim.setRegister(1, 0x0008, 10000);

@@ -128,13 +128,13 @@ private slots:
         QVERIFY(dlg->isVisible());
     }
 
-    void loadSignedRanges()
+    void loadUnsignedRanges()
     {
         module("TRVX");
         fx->sim.setRegisters(1, 0x0024, {0xFFFF, 0x9C40});
         FrmOptions *dlg = open();
-        QCOMPARE(dlg->Text2->text(), QString("-1"));
-        QCOMPARE(dlg->Text3->text(), QString("-25536"));
+        QCOMPARE(dlg->Text2->text(), QString("65535"));
+        QCOMPARE(dlg->Text3->text(), QString("40000"));
     }
 
     void loadSixCharacterModel_data()
@@ -208,8 +208,8 @@ private slots:
         QTest::mouseClick(dlg->Command2, Qt::LeftButton);
         expectOnly(frame, "模块配置成功!", "成功!");
         QCOMPARE(fx->dialogs->shown[0].icon, Dialogs::Icon::Information);
-        QCOMPARE(M1().Voltage, std::int16_t(-25536));
-        QCOMPARE(M1().Current, std::int16_t(5));
+        QCOMPARE(M1().Voltage, std::uint16_t(40000));
+        QCOMPARE(M1().Current, std::uint16_t(5));
         QCOMPARE(M1().ModuleSelected, 0);
         QCOMPARE(fx->sim.reg(1, M1().identityBase() + 3), std::uint16_t(40000));
     }
@@ -235,8 +235,8 @@ private slots:
         dlg->Command2_Click();
         expectOnly(hexSpaced(writeMultipleFrame(1, 0x53, {600, 6})), "模块配置失败!", "失败!");
         QCOMPARE(fx->dialogs->shown[0].icon, Dialogs::Icon::Critical);
-        QCOMPARE(M1().Voltage, std::int16_t(380));
-        QCOMPARE(M1().Current, std::int16_t(10));
+        QCOMPARE(M1().Voltage, std::uint16_t(380));
+        QCOMPARE(M1().Current, std::uint16_t(10));
     }
 
     void rangeRefused_data()
@@ -262,7 +262,7 @@ private slots:
         dlg->Command2_Click();
         expectRefused(text, "失败!");
         QCOMPARE(fx->dialogs->shown[0].icon, Dialogs::Icon::Critical);
-        QCOMPARE(M1().Voltage, std::int16_t(380));
+        QCOMPARE(M1().Voltage, std::uint16_t(380));
     }
 
     // Fractions are rounded half to even before they are sent.
@@ -273,8 +273,8 @@ private slots:
         dlg->Text3->setText("5.5");
         dlg->Command2_Click();
         QCOMPARE(fx->requestsHex().value(0).left(32), QString("01 10 00 53 00 02 04 01 F4 00 06"));
-        QCOMPARE(M1().Voltage, std::int16_t(500));
-        QCOMPARE(M1().Current, std::int16_t(6));
+        QCOMPARE(M1().Voltage, std::uint16_t(500));
+        QCOMPARE(M1().Current, std::uint16_t(6));
     }
 
     // The panel profiles of the shared range write.
@@ -294,7 +294,7 @@ private slots:
         M1().UPProduct = 0;
         RangeWrite(li).perform("1000", "20", {}, &label);
         QCOMPARE(label.text(), QString("写入成功"));
-        QCOMPARE(M1().Voltage, std::int16_t(380));
+        QCOMPARE(M1().Voltage, std::uint16_t(380));
         QVERIFY(fx->dialogs->shown.isEmpty());
         // Values that do not fit are refused for every profile.
         RangeWrite(li).perform("70000", "20", {}, &label);
@@ -703,7 +703,7 @@ private slots:
         QCOMPARE(texts, expected);
         QCOMPARE(dlg->Text5->text(), QString("261"));
         QCOMPARE(dlg->Label6_1->text(), QString("1.5版"));
-        QCOMPARE(M1().Voltage, std::int16_t(400));
+        QCOMPARE(M1().Voltage, std::uint16_t(400));
         QVERIFY2(good >= 5, qPrintable(QString::number(good)));
         QCOMPARE(bad, 0);
 
@@ -749,7 +749,7 @@ private slots:
         dlg->Command2_Click();
         QCOMPARE(fx->sim.requests().size(), 2);
         QCOMPARE(fx->dialogs->texts(), QStringList{"模块配置失败!"});
-        QCOMPARE(M1().Voltage, std::int16_t(380));
+        QCOMPARE(M1().Voltage, std::uint16_t(380));
         panel->close();
         settle();
     }

@@ -251,7 +251,7 @@ private slots:
         p->Timer1->setEnabled(false);
         p->Timer1->fire();
         QCOMPARE(p->Text4->toPlainText(), "before" + hexDump(rawFrame(hexBytes("01 10 00 53 00 02")), DumpBlank::Before));
-        QCOMPARE(M1().Voltage, std::int16_t(400));
+        QCOMPARE(M1().Voltage, std::uint16_t(400));
 
         p->Text1->setText("65536");
         p->Command5->click();
@@ -262,7 +262,7 @@ private slots:
         p->Timer1->fire();
         QCOMPARE(fx->requestsHex().size(), 1);
         QCOMPARE(fx->dialogs->lastText(), QString("数据超范围，应小于65536!"));
-        QCOMPARE(M1().Voltage, std::int16_t(400));
+        QCOMPARE(M1().Voltage, std::uint16_t(400));
     }
 
     void relayFailure()

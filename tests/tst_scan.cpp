@@ -143,8 +143,10 @@ private slots:
 
         QTest::newRow("both range bytes") << 1 << "QAFI31" << 0x0105 << 0x0A05
             << QStringList{"1(01H)", "QAFI31", "261V", "2565A"} << 261 << 2565;
-        QTest::newRow("signed ranges") << 1 << "QAFI31" << 0xFFFF << 0x8000
-            << QStringList{"1(01H)", "QAFI31", "-1V", "-32768A"} << -1 << -32768;
+        QTest::newRow("ranges above 32767") << 1 << "QAFI31" << 0xFFFF << 0x8000
+            << QStringList{"1(01H)", "QAFI31", "65535V", "32768A"} << 65535 << 32768;
+        QTest::newRow("range 40000") << 1 << "QAFI31" << 40000 << 5
+            << QStringList{"1(01H)", "QAFI31", "40000V", "5A"} << 40000 << 5;
         QTest::newRow("address 16") << 16 << "QADO81" << 220 << 5
             << QStringList{"16(010H)", "QADO81", "220V", "5A"} << 220 << 5;
         QTest::newRow("address 250") << 250 << "QAKO11" << 75 << 20

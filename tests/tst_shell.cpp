@@ -98,7 +98,7 @@ class TestShell : public QObject {
     frmComm *selectRow(int address, const QString &model, int v, int c)
     {
         frmComm *main = frmComm::instance();
-        main->addModuleRow(address, model, std::int16_t(v), std::int16_t(c));
+        main->addModuleRow(address, model, std::uint16_t(v), std::uint16_t(c));
         main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
         return main;
     }

@@ -327,14 +327,14 @@ private slots:
         p->Command5->click();
         QVERIFY(fx->requestsHex().value(0).startsWith(frame));
         QCOMPARE(fx->dialogs->lastText(), QString("模块配置成功!"));
-        QCOMPARE(M1().Voltage, std::int16_t(250));
+        QCOMPARE(M1().Voltage, std::uint16_t(250));
 
         // No reply: failure, and the shared ranges stay as the module had them.
         fx->sim.pushFault(sim::Fault::silence());
         p->Text1->setText("300");
         p->Command5->click();
         QCOMPARE(fx->dialogs->lastText(), QString("模块配置失败!"));
-        QCOMPARE(M1().Voltage, std::int16_t(250));
+        QCOMPARE(M1().Voltage, std::uint16_t(250));
     }
 
     void rangeWriteRefused_data()

@@ -186,7 +186,7 @@ WriteOutcome RangeWrite::send(RangeValues values, const Exchanger &exchanger) co
     const WriteOutcome o = WriteOutcome::fromReply(runExchange(exchanger, ex));
     // The ranges follow the module only once it has confirmed them.
     if (o.good() && m_profile.updateRanges)
-        confirmRanges(*address, std::int16_t(values.voltage), std::int16_t(values.current));
+        confirmRanges(*address, values.voltage, values.current);
     return o;
 }
 

@@ -128,7 +128,7 @@ public:
     QByteArray frame(std::uint8_t address, RangeValues values) const;
 
     // Sends checked values to modAddress; on a confirmed write Voltage and
-    // Current take the values (16-bit, 32768..65535 read back negative).
+    // Current take the values.
     WriteOutcome send(RangeValues values, const Exchanger &exchanger = {}) const;
     // check + send.
     WriteOutcome run(const QString &voltageText, const QString &currentText,

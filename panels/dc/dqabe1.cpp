@@ -120,7 +120,7 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
 
     formLoad();
     setEnabled({comi, Comv, Comfzjz, Command7, Command10}, false);
-    Text1->setText(QString::number(std::uint16_t(M1().Voltage))); // unsigned, as the module reports it
+    Text1->setText(QString::number(M1().Voltage));
     for (int l = 1; l <= 6; ++l) {
         const ListSpec &s = listSpecs().at(l);
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));

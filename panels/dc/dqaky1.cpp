@@ -73,8 +73,8 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
     Command5->setEnabled(false);
 
     // The ranges as the module reported them: unsigned 16-bit values.
-    const QString voltage = QString::number(std::uint16_t(M1().Voltage));
-    const QString current = QString::number(std::uint16_t(M1().Current));
+    const QString voltage = QString::number(M1().Voltage);
+    const QString current = QString::number(M1().Current);
     Text1->setText(voltage);
     Text2->setText(voltage);
     Text8->setText(current);

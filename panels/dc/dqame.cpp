@@ -29,11 +29,6 @@ double dqamePolarity(std::uint16_t high, std::uint16_t low)
     return high > 0xFFFA ? raw - 4294967296.0 : raw;
 }
 
-int unsignedRange(std::int16_t range)
-{
-    return std::uint16_t(range);
-}
-
 std::optional<RangeDecade> rangeDecade(int r)
 {
     if (r <= 0 || r >= 6554)
@@ -106,8 +101,8 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     const bool ones = M1().Voltage == 1 && M1().Current == 1;
     Text1->setEnabled(ones);
     Text2->setEnabled(ones);
-    Text1->setText(QString::number(unsignedRange(M1().Voltage)));
-    Text2->setText(QString::number(unsignedRange(M1().Current)));
+    Text1->setText(QString::number(M1().Voltage));
+    Text2->setText(QString::number(M1().Current));
     formLoad();
 
     // Beyond the window's left edge: not visible, still in the tab order.
@@ -139,7 +134,7 @@ void Dqame::Text2_Change()
 void Dqame::showChannel(int box, int channel, double value, bool fine)
 {
     const bool first = channel < 8;
-    const int r = unsignedRange(first ? M1().Voltage : M1().Current);
+    const int r = first ? M1().Voltage : M1().Current;
     QLineEdit *coefficientBox = first ? Text1 : Text2;
     if (r >= 2)
         coefficientBox->setEnabled(false);

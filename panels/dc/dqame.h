@@ -37,9 +37,6 @@ struct RangeDecade {
     bool coefficient = false;
 };
 std::optional<RangeDecade> rangeDecade(int r);
-// A range as the module reports it: an unsigned 16-bit value (Voltage and
-// Current hold 32768..65535 as negative numbers).
-int unsignedRange(std::int16_t range);
 
 class Dqame : public PanelBase {
     Q_OBJECT

@@ -146,8 +146,8 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
     }
 
     // The ranges as the module reported them: unsigned 16-bit values.
-    Text1->setText(QString::number(std::uint16_t(M1().Voltage)));
-    Text2->setText(QString::number(std::uint16_t(M1().Current)));
+    Text1->setText(QString::number(M1().Voltage));
+    Text2->setText(QString::number(M1().Current));
     formLoad();
     if (m_desc.reduced) {
         Timer1->setInterval(100);

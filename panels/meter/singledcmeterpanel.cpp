@@ -100,8 +100,8 @@ SingleDcMeterPanel::SingleDcMeterPanel(const MeterDescription &description, QWid
         edge->addWidget(Command2);
     }
     // Ranges as the module reported them (unsigned 16-bit values).
-    Text1->setText(QString::number(std::uint16_t(M1().Voltage)));
-    Text2->setText(QString::number(std::uint16_t(M1().Current)));
+    Text1->setText(QString::number(M1().Voltage));
+    Text2->setText(QString::number(M1().Current));
 
     m_outOfSight->fit();
 }

@@ -67,8 +67,8 @@ SinglePhasePanel::SinglePhasePanel(QWidget *parent) : MeterPanel(dqadi(), parent
         f->setEnabled(false);
     Command7->setEnabled(false);
     ComPhaseAngle->setEnabled(false);
-    Text1->setText(QString::number(std::uint16_t(M1().Voltage)));
-    Text2->setText(QString::number(std::uint16_t(M1().Current)));
+    Text1->setText(QString::number(M1().Voltage));
+    Text2->setText(QString::number(M1().Current));
 
     outOfSight->fit();
 }

@@ -16,8 +16,8 @@ bool PanelBench::start(int voltage, int current)
         return false;
     fx->sim.addModule(1);
     M1().modAddress = QStringLiteral("1");
-    M1().Voltage = std::int16_t(voltage);
-    M1().Current = std::int16_t(current);
+    M1().Voltage = std::uint16_t(voltage);
+    M1().Current = std::uint16_t(current);
     return true;
 }
 

@@ -63,8 +63,8 @@ void SimFixture::stop()
 void SimFixture::selectModule(int address, int voltage, int current)
 {
     M1().modAddress = QString::number(address);
-    M1().Voltage = std::int16_t(voltage);
-    M1().Current = std::int16_t(current);
+    M1().Voltage = std::uint16_t(voltage);
+    M1().Current = std::uint16_t(current);
 }
 
 QStringList SimFixture::requestsHex() const
