@@ -37,6 +37,8 @@ private slots:
     void numericValueReadsLeadingNumber_data();
     void numericValueReadsLeadingNumber();
     void strictNumberAndRangeChecks();
+    void leadingBlanksReadAlike_data();
+    void leadingBlanksReadAlike();
     void roundingHalfToEven_data();
     void roundingHalfToEven();
     void generalNumberText_data();
@@ -395,6 +397,34 @@ void TestDecoding::strictNumberAndRangeChecks()
     QVERIFY(!roundedInRange(QStringLiteral("abc"), 0, 65535));
     QVERIFY(!wholeInRange(std::nan(""), 0, 10));
     QVERIFY(!wholeInRange(1e300, 0, 65535));
+}
+
+// Both readings of a number skip the same blanks before it: whatever blank
+// an input method or a paste puts there, a box read for scaling and the same
+// box checked before a write see one value.
+void TestDecoding::leadingBlanksReadAlike_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("space") << QStringLiteral(" 250");
+    QTest::newRow("tab") << QStringLiteral("\t250");
+    QTest::newRow("line break") << QStringLiteral("\r\n250");
+    QTest::newRow("full-width blank") << QStringLiteral("\u3000250");
+    QTest::newRow("two full-width blanks") << QStringLiteral("\u3000\u3000250");
+    QTest::newRow("no-break space") << QStringLiteral("\u00A0250");
+    QTest::newRow("form feed") << QStringLiteral("\f250");
+    QTest::newRow("vertical tab") << QStringLiteral("\v250");
+    QTest::newRow("mixed, with blanks after") << QStringLiteral("\u3000 \u00A0\t250\u3000 ");
+}
+
+void TestDecoding::leadingBlanksReadAlike()
+{
+    QFETCH(QString, text);
+    QCOMPARE(numericValue(text), 250.0);
+    QCOMPARE(strictNumber(text), std::optional<double>(250.0));
+    QCOMPARE(roundedInRange(text, 0, 65535), std::optional<std::int64_t>(250));
+    // A blank that is not white space is no blank: the text is no number.
+    QCOMPARE(numericValue(QStringLiteral("\u3001") + text), 0.0);
+    QVERIFY(!strictNumber(QStringLiteral("\u3001") + text));
 }
 
 void TestDecoding::roundingHalfToEven_data()

@@ -10,9 +10,12 @@ namespace xw {
 
 namespace {
 
+// Blanks before (and, for a whole-text number, after) a number: every Unicode
+// white space, so a full-width blank typed by an input method, a no-break
+// space, a form feed or a vertical tab counts as a blank in both readings.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    return c.isSpace();
 }
 
 bool isDigit(QChar c)
@@ -142,12 +145,17 @@ double numericValue(const QString &text)
 
 std::optional<double> strictNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    int first = 0;
+    int end = text.size();
+    while (first < end && isBlank(text[first]))
+        ++first;
+    while (end > first && isBlank(text[end - 1]))
+        --end;
+    if (first == end)
         return std::nullopt;
     double v = 0.0;
-    const int used = scanNumber(t, 0, &v);
-    if (used == 0 || used != t.size())
+    const int used = scanNumber(text, first, &v);
+    if (used == 0 || first + used != end)
         return std::nullopt;
     return v;
 }

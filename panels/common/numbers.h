@@ -12,14 +12,15 @@ namespace xw {
 // --- reading numbers from texts ---
 
 // The numeric value of a text: its leading decimal number. Leading blanks
-// (spaces, tabs, line breaks) are skipped, an optional "+" or "-" follows,
+// (any Unicode white space: spaces, tabs, line breaks, form feeds, vertical
+// tabs, no-break and full-width spaces) are skipped, an optional "+" or "-" follows,
 // then digits with an optional "." and fraction, then an optional exponent
 // ("1.5E3"). Anything after the number is ignored; a text without a number
 // gives 0. A value too large for a double gives the largest double (with its sign).
 double numericValue(const QString &text);
 
-// The whole text (blanks around it allowed) as a decimal number in the form
-// above; nullopt when the text is empty or holds anything else ("12a", "abc").
+// The whole text (blanks as above around it allowed) as a decimal number in
+// the form above; nullopt when the text is empty or holds anything else ("12a", "abc").
 std::optional<double> strictNumber(const QString &text);
 
 // To the nearest whole number, an exact half to the even one (2.5 -> 2,
