@@ -127,6 +127,9 @@ private slots:
     void closeDuringWaitIsSafe();
     void commandsRunOneAtATime();
     void waitingCommandsDroppedOnClose();
+    void loadStartsFromTheFirstShow();
+    void loadDroppedBeforeItRuns_data();
+    void loadDroppedBeforeItRuns();
 
 private:
     std::shared_ptr<ScriptedDialogs> m_dialogs;
@@ -879,6 +882,75 @@ void TestCommons::waitingCommandsDroppedOnClose()
     QCOMPARE(ran, (QStringList{"A", "A done"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(p.isNull());
+}
+
+// The load's reads wait for the panel's first show, however many event-loop
+// passes come before it, and then run once, after the show.
+void TestCommons::loadStartsFromTheFirstShow()
+{
+    TestPanel p;
+    p.Timer1->setEnabled(false);
+    QStringList ran;
+    p.loadAfterShow([&] { ran << (p.isVisible() ? "load, shown" : "load, hidden"); });
+    QVERIFY(p.loadPending());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(ran.isEmpty());
+    QVERIFY(p.loadPending());
+    p.show();
+    QVERIFY(ran.isEmpty()); // not inside the show itself
+    QVERIFY(QTest::qWaitFor([&] { return !p.loadPending(); }, 5000));
+    QCOMPARE(ran, QStringList{"load, shown"});
+    p.hide();
+    p.show(); // a later show runs nothing again
+    QCoreApplication::processEvents();
+    QCOMPARE(ran, QStringList{"load, shown"});
+    p.close();
+}
+
+// A load that never runs (the panel closed before its show, between its show
+// and its turn, or while it waits behind a running command) leaves nothing
+// pending.
+void TestCommons::loadDroppedBeforeItRuns_data()
+{
+    QTest::addColumn<int>("when"); // 0 before the show, 1 after the show, 2 behind a command
+    QTest::newRow("closed before the show") << 0;
+    QTest::newRow("closed between the show and its turn") << 1;
+    QTest::newRow("closed while queued behind a command") << 2;
+}
+
+void TestCommons::loadDroppedBeforeItRuns()
+{
+    QFETCH(int, when);
+    QPointer<TestPanel> p = new TestPanel;
+    p->Timer1->setEnabled(false);
+    bool loaded = false;
+    const auto load = [&] { loaded = true; };
+    if (when == 0) {
+        p->loadAfterShow(load);
+        p->close();
+    } else if (when == 1) {
+        p->loadAfterShow(load);
+        p->show();
+        p->close();
+    } else {
+        p->show();
+        p->runCommand([&] {
+            const auto alive = p->holdWhileRunning();
+            whileWaiting([&] {
+                p->loadAfterShow(load);
+                QCoreApplication::processEvents(); // its turn comes: it queues
+                QCOMPARE(p->pendingCommands(), 1);
+                QVERIFY(p->loadPending());
+                p->close();
+            });
+        });
+    }
+    QVERIFY(p);
+    QVERIFY(!p->loadPending());
+    QCoreApplication::processEvents();
+    QVERIFY(!loaded);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestCommons)

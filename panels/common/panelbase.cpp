@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <utility>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -616,17 +617,37 @@ void PanelBase::runCommand(std::function<void()> command)
 
 void PanelBase::loadAfterShow(std::function<void()> load)
 {
+    if (m_closing)
+        return;
+    m_load = std::move(load);
     m_loadPending = true;
-    QTimer::singleShot(0, this, [this, load = std::move(load)]() mutable {
-        if (m_closing) {
-            m_loadPending = false;
-            return;
-        }
+    // A panel already on screen starts at once; otherwise its first show does.
+    if (isVisible())
+        startLoad();
+}
+
+void PanelBase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_load)
+        startLoad();
+}
+
+void PanelBase::startLoad()
+{
+    // The reads go after the show has been handled (the window is up), as the
+    // panel's first command.
+    QTimer::singleShot(0, this, [this, load = std::exchange(m_load, {})]() mutable {
+        if (m_closing)
+            return; // closeEvent has dropped the load
         runCommand([this, load = std::move(load)] {
             QPointer<PanelBase> self(this);
+            m_loadRunning = true;
             load();
-            if (self)
-                m_loadPending = false;
+            if (!self)
+                return;
+            m_loadRunning = false;
+            m_loadPending = false;
         });
     });
 }
@@ -696,6 +717,10 @@ void PanelBase::closeEvent(QCloseEvent *event)
     // The panel unload: poll and stopwatch stop, the main window is enabled
     // again, and nothing of this panel stays on the bus.
     m_closing = true;
+    // A load still waiting for the show or for its turn never runs now.
+    m_load = {};
+    if (!m_loadRunning)
+        m_loadPending = false;
     Timer1->setEnabled(false);
     Timer2->setEnabled(false);
     WindowGate::instance().release(this);

@@ -149,13 +149,15 @@ public:
     // dropped when the panel closes; a command clicked on a closing panel is
     // dropped at once. Commands on a closed port: see portguard.h.
     void runCommand(std::function<void()> command);
-    // Runs the panel's load reads once its window is on screen. The reads are
-    // queued behind the constructor, so the window that opens the panel shows
-    // it first, and they run as the panel's first command: no poll tick goes
-    // between them, and the poll's first tick comes after them. Their results
-    // fill the boxes as the replies come. A panel closed first never reads.
+    // Runs the panel's load reads once its window is on screen. The reads start
+    // from the panel's first show event (at once when it is already shown), so
+    // the window that opens the panel shows it first, and they run as the
+    // panel's first command: no poll tick goes between them, and the poll's
+    // first tick comes after them. Their results fill the boxes as the replies
+    // come. A panel closed first never reads.
     void loadAfterShow(std::function<void()> load);
-    // The load reads are queued or running.
+    // The load reads are waiting for the show, queued or running (false again
+    // once they ended or the panel closed before they started).
     bool loadPending() const { return m_loadPending; }
     // Commands waiting for the running one (or the tick) to end.
     int pendingCommands() const { return int(m_pendingCommands.size()); }
@@ -214,6 +216,7 @@ protected:
     virtual void selectReadModeAtLoad();
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 public:
     // The refusal of debug mode while the automatic data check is ticked.
@@ -238,7 +241,10 @@ private:
     QList<QEventLoop *> m_pauses;    // live pauses in progress
     bool m_closing = false;
     bool m_handlerRunning = false;   // a command or the tick runs
+    void startLoad();
+    std::function<void()> m_load;    // loadAfterShow's reads, until the first show
     bool m_loadPending = false;      // loadAfterShow's reads have not ended
+    bool m_loadRunning = false;      // loadAfterShow's reads are running
     QList<std::function<void()>> m_pendingCommands;
 };
 

@@ -33,6 +33,9 @@ void closeWindowsAndSettle(const std::function<bool(QWidget *)> &which)
 bool waitLoaded(PanelBase *panel, int ceilingMs)
 {
     QPointer<PanelBase> p(panel);
+    // The load starts from the panel's first show, as "测试" shows every panel.
+    if (p && p->loadPending() && !p->isVisible())
+        p->show();
     return QTest::qWaitFor([&] { return !p || !p->loadPending(); }, ceilingMs);
 }
 

@@ -18,8 +18,9 @@ void settle();
 // nothing open or on the wire for the next one.
 void closeWindowsAndSettle(const std::function<bool(QWidget *)> &which);
 
-// Runs the event loop until the panel's load reads (loadAfterShow) have ended
-// or the panel is gone. The ceiling is generous: it only stops a test that
+// Shows the panel when it is not yet on screen (its load reads start from its
+// first show) and runs the event loop until the load reads (loadAfterShow)
+// have ended or the panel is gone. The ceiling is generous: it only stops a test that
 // would hang, it never decides whether one passes on a busy machine.
 bool waitLoaded(PanelBase *panel, int ceilingMs = 120000);
 
