@@ -305,7 +305,7 @@ private slots:
         QTest::addColumn<QString>("frame"); // empty: refused
         QTest::addColumn<QString>("message");
         const auto note = [](int limit) { return QStringLiteral("输出值应为0到%1，路号应为1到10!").arg(limit); };
-        const QString over10 = QStringLiteral("输入值超范围!") + note(12000);
+        const QString over10 = QStringLiteral("输入值超范围!\n") + note(12000);
         QTest::newRow("0-10V, output 1, 10000") << "HQAMY1" << 2 << "1" << "10000"
             << "01 10 00 00 00 01 02 27 10 BC 6C" << "";
         QTest::newRow("0-10V, 11000 within its limit") << "HQAMY1" << 2 << "1" << "11000"
@@ -318,22 +318,22 @@ private slots:
         QTest::newRow("0-5V at its limit") << "HQAMY3" << 0 << "1" << "6000"
             << test::frameText("01 10 00 00 00 01 02 17 70") << "";
         QTest::newRow("0-5V over its limit") << "HQAMY3" << 0 << "1" << "6001" << ""
-                                             << QStringLiteral("输入值超范围!") + note(6000);
+                                             << QStringLiteral("输入值超范围!\n") + note(6000);
         QTest::newRow("0-20mA at 24000") << "HQAMY2" << 1 << "1" << "24000"
             << test::frameText("01 10 00 00 00 01 02 5D C0") << "";
         QTest::newRow("4-20mA over 24000") << "HQAMY4" << 3 << "1" << "24001" << ""
-                                           << QStringLiteral("输入值超范围!") + note(24000);
+                                           << QStringLiteral("输入值超范围!\n") + note(24000);
         QTest::newRow("output 11") << "HQAMY1" << 2 << "11" << "100" << "" << over10;
         QTest::newRow("output 0.4 rounds to 0") << "HQAMY1" << 2 << "0.4" << "100" << "" << over10;
         QTest::newRow("negative") << "HQAMY1" << 2 << "1" << "-1" << "" << over10;
         QTest::newRow("1e10") << "HQAMY1" << 2 << "1" << "1e10" << "" << over10;
-        QTest::newRow("empty") << "HQAMY1" << 2 << "1" << "" << "" << QStringLiteral("输入值不能为空!") + note(12000);
+        QTest::newRow("empty") << "HQAMY1" << 2 << "1" << "" << "" << QStringLiteral("输入值不能为空!\n") + note(12000);
         QTest::newRow("not a number") << "HQAMY1" << 2 << "1" << "1O0" << ""
-                                      << QStringLiteral("输入值必须是数字!") + note(12000);
+                                      << QStringLiteral("输入值必须是数字!\n") + note(12000);
         QTest::newRow("number and letters") << "HQAMY1" << 2 << "1" << "100A" << ""
-                                            << QStringLiteral("输入值必须是数字!") + note(12000);
+                                            << QStringLiteral("输入值必须是数字!\n") + note(12000);
         QTest::newRow("unknown code") << "HQAMY7" << -1 << "1" << "100" << ""
-                                      << "输入值超范围!型号代码末位应为1到4，输出规格未知，不能设置输出!";
+                                      << "输入值超范围!\n型号代码末位应为1到4，输出规格未知，不能设置输出!";
     }
     void singleOutput()
     {
@@ -374,7 +374,7 @@ private slots:
         fx->sim.clearLog();
         p->Command12->click();
         QCOMPARE(fx->requestsHex(), QStringList());
-        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("输入值超范围!输出值应为0到6000，路号应为1到10!"));
+        QCOMPARE(fx->dialogs->lastText(), QStringLiteral("输入值超范围!\n输出值应为0到6000，路号应为1到10!"));
         // The synchronous output refuses the same value at the click.
         p->Combo1->setCurrentIndex(2); // 0-10V: 7000 stays in the box
         p->Text2->setText(QStringLiteral("7000"));
@@ -392,11 +392,11 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         const QString note = QStringLiteral("DA值应为1到24000，路号应为1到10!");
-        QTest::newRow("empty") << "1" << "" << QStringLiteral("输入值为空!") + note;
-        QTest::newRow("zero") << "1" << "0" << QStringLiteral("输入值超范围!") + note;
-        QTest::newRow("over 24000") << "1" << "24001" << QStringLiteral("输入值超范围!") + note;
-        QTest::newRow("output 11") << "11" << "5004" << QStringLiteral("输入值超范围!") + note;
-        QTest::newRow("number and letters") << "1" << "5004A" << QStringLiteral("输入值必须是数字!") + note;
+        QTest::newRow("empty") << "1" << "" << QStringLiteral("输入值为空!\n") + note;
+        QTest::newRow("zero") << "1" << "0" << QStringLiteral("输入值超范围!\n") + note;
+        QTest::newRow("over 24000") << "1" << "24001" << QStringLiteral("输入值超范围!\n") + note;
+        QTest::newRow("output 11") << "11" << "5004" << QStringLiteral("输入值超范围!\n") + note;
+        QTest::newRow("number and letters") << "1" << "5004A" << QStringLiteral("输入值必须是数字!\n") + note;
     }
     void manualCalibrationRefusals()
     {
@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(shown[1].defaultText, QString());
         QCOMPARE(shown[2].defaultText, QStringLiteral("2"));  // the next output proposed
         QCOMPARE(shown[3].defaultText, QStringLiteral("20033")); // the last reading proposed
-        QCOMPARE(shown[4].text, QStringLiteral("输入值超范围!实际值应大于0且不大于24000，路号应为1到10!"));
+        QCOMPARE(shown[4].text, QStringLiteral("输入值超范围!\n实际值应大于0且不大于24000，路号应为1到10!"));
         QCOMPARE(shown[5].defaultText, QStringLiteral("3"));
         QCOMPARE(p->debugText(), QStringLiteral(" 01 10 00 31 00 01 50 06"));
         QVERIFY(p->Timer1->isEnabled());
@@ -445,7 +445,7 @@ private slots:
     {
         Dqamy1Panel *p = open();
         p->Command5->setEnabled(true);
-        const QString refusal = QStringLiteral("输入值超范围!实际值应大于0且不大于24000，路号应为1到10!");
+        const QString refusal = QStringLiteral("输入值超范围!\n实际值应大于0且不大于24000，路号应为1到10!");
         fx->dialogs->inputs << QString("-1e300") << QString("5000") << std::optional<QString>();
         fx->sim.clearLog();
         p->Command5->click();

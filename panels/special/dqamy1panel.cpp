@@ -30,7 +30,7 @@ const QString kOutOfRange = QStringLiteral("输入值超范围!");
 const QString kNotNumber = QStringLiteral("输入值必须是数字!");
 const QString kNumberPrompt = QStringLiteral("请输入需要修改的数号");
 const QString kNumberTitle = QStringLiteral("DA输出控制-路号");
-// What the boxes of a command take, added to each of its refusals.
+// What the boxes of a command take, added under each of its refusals.
 const QString kManualNote = QStringLiteral("DA值应为1到24000，路号应为1到10!");
 const QString kReadingNote = QStringLiteral("实际值应大于0且不大于24000，路号应为1到10!");
 
@@ -249,9 +249,11 @@ void Dqamy1Panel::selectSpec(int index)
         FullScale = outputSpecs().at(index).fullScale;
 }
 
-void Dqamy1Panel::refuse(const QString &text)
+void Dqamy1Panel::refuse(const QString &text, const QString &limits)
 {
-    showMessage(text, kInputError, Dialogs::Icon::Critical, Dialogs::Buttons::Ok, this);
+    // What the boxes take stands on a line of its own under the refusal.
+    const QString message = limits.isEmpty() ? text : text + QLatin1Char('\n') + limits;
+    showMessage(message, kInputError, Dialogs::Icon::Critical, Dialogs::Buttons::Ok, this);
 }
 
 void Dqamy1Panel::showDump8(const Reply &reply)
@@ -480,15 +482,15 @@ std::optional<Dqamy1Panel::OutputEntry> Dqamy1Panel::askOutputEntry(const QStrin
     if (value.kind == Typed::Cancelled || closing())
         return std::nullopt;
     if (value.kind == Typed::Empty || number.kind == Typed::Empty) {
-        refuse(emptyText + note);
+        refuse(emptyText, note);
         return std::nullopt;
     }
     if (value.kind == Typed::NotNumber || number.kind == Typed::NotNumber) {
-        refuse(kNotNumber + note);
+        refuse(kNotNumber, note);
         return std::nullopt;
     }
     if (!valueOk(value.value) || !outputNumberOk(number.value)) {
-        refuse(kOutOfRange + note);
+        refuse(kOutOfRange, note);
         return std::nullopt;
     }
     return OutputEntry{int(number.value), value.value};
@@ -571,9 +573,9 @@ void Dqamy1Panel::autoCalibration()
         if (number.kind != Typed::Number) {
             // Cancelled, empty or not a number: the run ends; nothing is sent.
             if (number.kind == Typed::Empty)
-                refuse(QStringLiteral("输入值不能为空!") + kReadingNote);
+                refuse(QStringLiteral("输入值不能为空!"), kReadingNote);
             else if (number.kind == Typed::NotNumber)
-                refuse(kNotNumber + kReadingNote);
+                refuse(kNotNumber, kReadingNote);
             break;
         }
         const Typed reading = askTyped(QStringLiteral("请输入输出读到的实际值(电压为mV/电流为uA),输入0不校准"),
@@ -584,11 +586,11 @@ void Dqamy1Panel::autoCalibration()
             break;
         lastReading = reading.text;
         if (reading.kind == Typed::Empty) {
-            refuse(QStringLiteral("输入值不能为空!") + kReadingNote);
+            refuse(QStringLiteral("输入值不能为空!"), kReadingNote);
         } else if (reading.kind == Typed::NotNumber) {
-            refuse(kNotNumber + kReadingNote);
+            refuse(kNotNumber, kReadingNote);
         } else if (reading.raw > 24000 || reading.raw <= 0 || !outputNumberOk(number.value)) {
-            refuse(kOutOfRange + kReadingNote);
+            refuse(kOutOfRange, kReadingNote);
         } else if (const auto v = calibrationValue(FullScale, reading.raw); !v) {
             // Without a known output type there is no formula: nothing is sent.
             refuse(QStringLiteral("输出规格未知，请先读出或设置输出规格！"));

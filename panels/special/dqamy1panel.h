@@ -91,14 +91,15 @@ private:
     };
     // The two boxes of a command (output number, then value): nullopt, after
     // the box that says why, when cancelled or refused.
-    // Every refusal ends with `note`, which says what the boxes take.
+    // Every refusal has `note`, which says what the boxes take, under it.
     std::optional<OutputEntry> askOutputEntry(const QString &prompt, const QString &title, const QString &def,
                                               const QString &emptyText, const std::function<bool(double)> &valueOk,
                                               const QString &note);
     // Writes one register and shows a good 8-byte reply; false when nothing
     // was sent or the panel closed.
     bool writeOutputRegister(std::uint16_t reg, double value, int timeoutMs);
-    void refuse(const QString &text);
+    // The refusal box; `limits` (what the boxes take) on a line of its own.
+    void refuse(const QString &text, const QString &limits = {});
 
     void writeCalibrationEnable();
     void writeOutputSpec();
