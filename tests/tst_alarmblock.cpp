@@ -1,12 +1,21 @@
 // The relay-alarm block and the relay pulse without a window: frames, the
 // checks of typed values, the read decode, and the exchange routines (dumps,
-// counts, refusals, closed port) over a scripted exchanger.
+// counts, refusals, closed port) over a scripted exchanger; and the pulse of
+// every panel that sends one, from its box to the wire.
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/alarmblock.h"
+#include "panels/common/panelbase.h"
 #include "platform/dialogs.h"
+#include "platform/paneltimer.h"
+#include "sim/population.h"
+#include "support/panelopen.h"
+#include "support/shellfixture.h"
 #include "support/simfixture.h"
 
 using namespace xw;
@@ -262,6 +271,67 @@ private slots:
         const QByteArray reply = hexBytes("01 03 0A 00 01 00 0A 80 50 00 01 01 2C 00 00");
         QCOMPARE(alarmBlockTexts(reply, 5), (QStringList{"1", "10", "80", "1", "300"}));
         QVERIFY(alarmBlockTexts(reply.left(14), 5).isEmpty());
+    }
+    void initTestCase() { test::prepareWholeProgram(); }
+
+    // Every panel's pulse: the special value is compared with the number as
+    // it is sent, after the panel's rule has made it whole, so a text that
+    // rounds to the special value switches the relay as the value itself does.
+    void pulseOnEveryPanel_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("frame"); // empty: refused at the click, nothing sent
+        const QString on = QStringLiteral("01 06 01 30 FF 00 C9 C9");
+        const QString f476 = hexSpaced(relayPulseFrame(1, 0xF476));
+        const QString f474 = hexSpaced(relayPulseFrame(1, 0xF474));
+        for (const auto &[panel, code, button] :
+             {std::tuple{"DQAKO", "QAKO11", "Command9"}, std::tuple{"DQAKOH", "QAKOH1", "Command9"},
+              std::tuple{"DQADI", "QADI10", "Command5"}}) {
+            QTest::addRow("%s 62580", panel) << code << button << "62580" << on;
+            QTest::addRow("%s 62580.4", panel) << code << button << "62580.4" << on;
+            QTest::addRow("%s 62579.5", panel) << code << button << "62579.5" << on;
+            QTest::addRow("%s 62580.5 (half to even)", panel) << code << button << "62580.5" << on;
+            QTest::addRow("%s 62581.5", panel) << code << button << "62581.5" << f476;
+            QTest::addRow("%s 26892 is a plain word", panel) << code << button << "26892"
+                                                             << hexSpaced(relayPulseFrame(1, 26892));
+        }
+        QTest::newRow("DQAFYT 26892") << "QAFY34" << "Command10" << "26892" << on;
+        QTest::newRow("DQAFYT 62580 is a plain word") << "QAFY34" << "Command10" << "62580" << f474;
+        QTest::newRow("DQAFYT 26892.4 refused") << "QAFY34" << "Command10" << "26892.4" << "";
+    }
+    void pulseOnEveryPanel()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, frame);
+        test::SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        QPointer<PanelBase> p = qobject_cast<PanelBase *>(test::openFromMainWindow(code));
+        QVERIFY(p);
+        QVERIFY(test::waitLoaded(p));
+        p->Timer1->setEnabled(false);
+        p->findChild<QLineEdit *>(QStringLiteral("Txtmc"))->setText(text);
+        p->findChild<QPushButton *>(button)->click();
+        fx.sim.clearLog();
+        p->Timer1->fire();
+        QStringList pulses;
+        for (const QString &request : fx.requestsHex())
+            if (request.startsWith(QStringLiteral("01 06 01 30")))
+                pulses.append(request);
+        QVERIFY(!fx.requestsHex().isEmpty()); // the tick ran
+        if (frame.isEmpty()) {
+            QVERIFY(pulses.isEmpty());
+            QCOMPARE(fx.dialogs->shown.size(), 1);
+        } else {
+            QCOMPARE(pulses, QStringList{frame});
+        }
+        p->close();
+        test::settle();
+        test::dropMainWindow();
     }
 };
 
