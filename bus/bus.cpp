@@ -70,9 +70,14 @@ Bus::Bus(QObject *parent) : QObject(parent), m_port(std::make_unique<SerialPort>
     connect(&m_pollTimer, &QTimer::timeout, this, &Bus::poll);
     connect(&m_guardTimer, &QTimer::timeout, this, &Bus::onGuard);
     connect(m_port.get(), &SerialPort::readyRead, this, &Bus::onReadyRead);
-    connect(m_port.get(), &SerialPort::closed, this, &Bus::onPortClosed);
+    connect(m_port.get(), &SerialPort::closed, this, [this] {
+        onPortClosed();
+        emit portOpenChanged(false);
+    });
+    connect(m_port.get(), &SerialPort::opened, this, [this] { emit portOpenChanged(true); });
     connect(m_port.get(), &SerialPort::lost, this, [this](const QString &reason) {
         onPortClosed();
+        emit portOpenChanged(false);
         emit portLost(reason);
     });
 }

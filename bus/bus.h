@@ -121,6 +121,9 @@ public:
 signals:
     // Emitted once when the port disappears while open.
     void portLost(const QString &reason);
+    // The port was opened (true) or closed, by a window or by its loss (false):
+    // whatever shows the port's state follows this.
+    void portOpenChanged(bool open);
     // Every request written and every reply read (for tracing tools and tests).
     void wrote(const QByteArray &bytes);
 

@@ -204,6 +204,7 @@ bool SerialPort::setPortOpen(bool open)
     }
     m_port->clear(QSerialPort::AllDirections);
     m_errorText.clear();
+    emit opened();
     return true;
 }
 

@@ -76,6 +76,8 @@ signals:
     void lost(const QString &reason);
     // setPortOpen(false) closed an open port.
     void closed();
+    // setPortOpen(true) opened a closed port.
+    void opened();
 
 private:
     bool applySettings(const Parsed &p, QString *error);

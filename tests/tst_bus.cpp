@@ -570,6 +570,7 @@ private slots:
     void hangUpClosesThePort()
     {
         QSignalSpy lost(&bus, &Bus::portLost);
+        QSignalSpy state(&bus, &Bus::portOpenChanged); // what shows the port follows it
         sim->pushFault(sim::Fault::silence());
         QTimer::singleShot(50, [&] { sim->stop(); });
         const Reply r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000));
@@ -579,6 +580,8 @@ private slots:
         QCOMPARE(bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 1), 7, 2000)).status,
                  ReplyStatus::PortClosed);
         QCOMPARE(lost.count(), 1);
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(state.first().first().toBool(), false);
     }
 
     void settingsTexts_data()

@@ -341,16 +341,23 @@ private slots:
         QCOMPARE(button.text(), QString("关闭串口"));
 
         // The caption follows the port, not the other way round: a port closed
-        // elsewhere is opened by the next click.
+        // elsewhere shows at once and is opened by the next click; a port
+        // opened elsewhere (another window's button, a command) shows as well.
+        QSignalSpy state(&Bus::instance(), &Bus::portOpenChanged);
         port.setPortOpen(false);
-        toggle.syncCaption();
         QCOMPARE(button.text(), QString("打开串口"));
+        port.setPortOpen(false); // already closed: nothing changes
         QPushButton late;
         PortToggle lateToggle(&late, PortToggleVariant::Plain, nullptr);
         QCOMPARE(late.text(), QString("打开串口"));
         late.click();
         QVERIFY(port.portOpen());
         QCOMPARE(late.text(), QString("关闭串口"));
+        QCOMPARE(button.text(), QString("关闭串口"));
+        port.setPortOpen(true); // already open: nothing changes
+        QCOMPARE(state.size(), 2);
+        QCOMPARE(state.at(0).at(0).toBool(), false);
+        QCOMPARE(state.at(1).at(0).toBool(), true);
     }
 
     void portToggleFailedOpen()

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "bus/bus.h"
 #include "bus/frame.h"
 #include "panels/common/calkit.h"
 #include "panels/common/energyclear.h"
@@ -324,7 +325,8 @@ void AcCollector::Command5_Click()
     std::uint8_t address = 0;
     if (!M1().address(&address))
         return;
-    if (energyClearRecipe(m_config.energyClear).confirm) {
+    // On a closed port nothing is asked: the clear says so and sends nothing.
+    if (energyClearRecipe(m_config.energyClear).confirm && Bus::instance().port().portOpen()) {
         QPointer<AcCollector> self(this);
         const bool ok = ratedConfirm(this);
         if (!self || closing() || !ok)

@@ -91,8 +91,7 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
     m_loaded = true;
     if (Command4) {
         // The port button follows the port as well as the mode.
-        connect(Command4, &QPushButton::clicked, this, &CollectorPanel::updatePortButton);
-        connect(&Bus::instance(), &Bus::portLost, this, &CollectorPanel::updatePortButton);
+        connect(&Bus::instance(), &Bus::portOpenChanged, this, &CollectorPanel::updatePortButton);
         updatePortButton();
     }
     if (m_desc.readOnly) {

@@ -439,7 +439,8 @@ PortToggle::PortToggle(QPushButton *button, PortToggleVariant variant, PanelBase
 {
     if (button)
         connect(button, &QPushButton::clicked, this, &PortToggle::click);
-    connect(&Bus::instance(), &Bus::portLost, this, &PortToggle::syncCaption);
+    // The caption follows the real port, whoever opens or closes it.
+    connect(&Bus::instance(), &Bus::portOpenChanged, this, &PortToggle::syncCaption);
     syncCaption();
 }
 

@@ -199,10 +199,8 @@ void Dqame::Timer1_Timer()
 
 void Dqame::Command4_Click()
 {
-    runCommand([this] {
-        if (!refuseOnClosedPort(*this))
-            runEnergyClear(*this, EnergyClearVariant::C);
-    });
+    // On a closed port nothing is sent, Text4 says so and the port is opened.
+    runCommand([this] { runEnergyClear(*this, EnergyClearVariant::C); });
 }
 
 void Dqame::Command30_Click()

@@ -473,10 +473,8 @@ void IsolatedDcPanel::Timer1_Timer()
 
 void IsolatedDcPanel::Command4_Click()
 {
-    runCommand([this] {
-        if (!refuseOnClosedPort(*this))
-            runEnergyClear(*this, EnergyClearVariant::C);
-    });
+    // On a closed port nothing is sent, Text4 says so and the port is opened.
+    runCommand([this] { runEnergyClear(*this, EnergyClearVariant::C); });
 }
 
 void IsolatedDcPanel::Command16_Click()

@@ -246,14 +246,8 @@ void MeterPanel::rangeButton_Click()
 
 void MeterPanel::Command4_Click()
 {
-    runCommand([this] {
-        if (refuseOnClosedPort(*this)) {
-            // The clear opens a closed port afterwards; nothing went out.
-            Bus::instance().port().setPortOpen(true);
-            return;
-        }
-        runEnergyClear(*this, m_desc.energyClear);
-    });
+    // On a closed port nothing is sent, Text4 says so and the port is opened.
+    runCommand([this] { runEnergyClear(*this, m_desc.energyClear); });
 }
 
 void MeterPanel::closeEvent(QCloseEvent *event)

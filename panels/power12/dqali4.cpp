@@ -124,8 +124,9 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
         modes->addWidget(w);
     Frame1->setEnabled(false);
     portToggle = new PortToggle(Command11, PortToggleVariant::ReadLock, this);
-    connect(Command11, &QPushButton::clicked, this, &DcMeter4Panel::followPort);
-    connect(&Bus::instance(), &Bus::portLost, this, &DcMeter4Panel::followPort);
+    // Whoever opens or closes the port (this button, a command that opens it
+    // again, another window, its loss), the controls follow.
+    connect(&Bus::instance(), &Bus::portOpenChanged, this, &DcMeter4Panel::followPort);
     connect(Command12, &QPushButton::clicked, this, &DcMeter4Panel::Command12_Click);
 
     // The debug box is disabled as a whole, with the entry boxes and the
@@ -206,10 +207,9 @@ void DcMeter4Panel::setModeControls(bool debug)
 
 void DcMeter4Panel::followPort()
 {
-    // The caption, the read option and the read by hand follow the real port.
+    // The read option and the read by hand follow the real port (the port
+    // button's caption follows it by itself).
     const bool open = Bus::instance().port().portOpen();
-    if (portToggle)
-        portToggle->syncCaption();
     if (Command12)
         Command12->setEnabled(open && debugMode());
     if (Option2)
@@ -301,12 +301,8 @@ void DcMeter4Panel::rangeWrite()
         write.report(refusal, Label4);
         return;
     }
-    const auto reopen = [this] {
-        reopenPortIfClosed();
-        followPort();
-    };
     if (refuseOnClosedPort(*this)) {
-        reopen();
+        reopenPortIfClosed();
         return;
     }
 
@@ -320,17 +316,14 @@ void DcMeter4Panel::rangeWrite()
     write.report(outcome, Label4);
     setDebugText(QString());
     hold.resume();
-    reopen();
+    reopenPortIfClosed();
 }
 
 void DcMeter4Panel::Command4_Click()
 {
     // On a closed port nothing is sent and the debug box says so; the port
     // is opened afterwards either way.
-    runCommand([this] {
-        runEnergyClear(*this, EnergyClearVariant::C);
-        followPort();
-    });
+    runCommand([this] { runEnergyClear(*this, EnergyClearVariant::C); });
 }
 
 } // namespace xw

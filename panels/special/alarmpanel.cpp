@@ -678,8 +678,7 @@ void AlarmPanel::relayStateRead()
 
 void AlarmPanel::energyClear()
 {
-    if (refuseOnClosedPort(*this))
-        return;
+    // On a closed port nothing is sent, Text4 says so and the port is opened.
     runEnergyClear(*this, EnergyClearVariant::C);
 }
 

@@ -473,8 +473,7 @@ void SafetyMonitorPanel::cmd5HS()
 
 void SafetyMonitorPanel::Cmd4HS()
 {
-    if (refuseOnClosedPort(*this))
-        return;
+    // On a closed port nothing is sent, Text4 says so and the port is opened.
     runEnergyClear(*this, EnergyClearVariant::H);
 }
 

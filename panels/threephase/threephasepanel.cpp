@@ -349,8 +349,6 @@ void ThreePhasePanel::Option2_Click()
         SerialPort &port = Bus::instance().port();
         if (!port.portOpen())
             port.setPortOpen(true);
-        if (portToggle)
-            portToggle->syncCaption();
     }
     PanelBase::Option2_Click();
 }
@@ -503,9 +501,6 @@ void ThreePhasePanel::Command4_Click()
 {
     runCommand([this] {
         runEnergyClear(*this, EnergyClearVariant::F);
-        // The clear opens a closed port again: the port button shows it.
-        if (portToggle)
-            portToggle->syncCaption();
     });
 }
 
