@@ -35,10 +35,14 @@ Exchange Exchange::atLeast(const QByteArray &req, int n, int timeoutMs)
     return e;
 }
 
-Exchange Exchange::notEmpty(const QByteArray &req, int n, int timeoutMs, int minBytes)
+Exchange Exchange::notEmpty(const QByteArray &req, int n, int timeoutMs, MinReply minReply)
 {
     Exchange e = exact(req, n, timeoutMs);
-    e.judgement = minBytes <= 1 ? Judgement::NotEmpty1 : Judgement::NotEmpty2;
+    switch (minReply) {
+    case MinReply::OneByte: e.judgement = Judgement::NotEmpty1; break;
+    case MinReply::TwoBytes: e.judgement = Judgement::NotEmpty2; break;
+    case MinReply::Anything: e.judgement = Judgement::None; break;
+    }
     e.collectUntilQuiet = true;
     return e;
 }

@@ -47,6 +47,15 @@ enum class ReplyStatus {
     Cancelled,    // the owner went away before the reply was judged
 };
 
+// The fewest bytes that answer a command whose reply is dumped as it came
+// (Exchange::notEmpty): the reply is good, the command answered, once they are
+// there. Every such command states its own; there is no default.
+enum class MinReply {
+    OneByte,  // one byte or more: only silence is no answer
+    TwoBytes, // two bytes or more
+    Anything, // whatever came, nothing included, is the answer
+};
+
 struct Exchange {
     QByteArray request;          // complete frame, CRC included
     bool flush = true;           // empty the receive buffer before writing (always done; kept for the record)
@@ -64,7 +73,8 @@ struct Exchange {
     // Common shapes.
     static Exchange exact(const QByteArray &req, int n, int timeoutMs);
     static Exchange atLeast(const QByteArray &req, int n, int timeoutMs);
-    static Exchange notEmpty(const QByteArray &req, int n, int timeoutMs, int minBytes = 2);
+    // Awaits n bytes (collected whole); judged good once `minReply` came.
+    static Exchange notEmpty(const QByteArray &req, int n, int timeoutMs, MinReply minReply);
 };
 
 struct Reply {

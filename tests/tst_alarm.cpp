@@ -428,10 +428,12 @@ private slots:
         QFETCH(QString, count);
         AlarmPanel *p = open8();
         p->Option1->setChecked(true);
-        Bus::instance().setTimeScale(0.05); // one byte never completes the reply: the limit ends the wait
         p->setByteCount(5);
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        QCOMPARE(click(p, button), QStringList{frame});
+        // One byte never completes the reply: the limit (13 s) ends the wait.
+        fx->sim.clearLog();
+        p->button(button)->setEnabled(true);
+        fx->clickAgainstOneByteReply(p->button(button), 13000);
+        QCOMPARE(fx->requestsHex(), QStringList{frame});
         QCOMPARE(p->debugText(), echo + dump);
         QCOMPARE(p->Labfhzj->text(), count);
         // Silence: the echo stays alone and the count as it was.

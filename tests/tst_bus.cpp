@@ -123,11 +123,16 @@ private slots:
 
         // One byte is empty for the two-byte judgement, present for the one-byte one.
         sim->pushFault(sim::Fault::rawReply(hex("01")));
-        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, 2));
+        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, MinReply::TwoBytes));
         QCOMPARE(r.status, ReplyStatus::Short);
         sim->pushFault(sim::Fault::rawReply(hex("01")));
-        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, 1));
+        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, MinReply::OneByte));
         QCOMPARE(r.status, ReplyStatus::Good);
+        // Whatever came answers a command that takes no minimum, silence included.
+        sim->pushFault(sim::Fault::silence());
+        r = bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), 8, 300, MinReply::Anything));
+        QCOMPARE(r.status, ReplyStatus::Good);
+        QVERIFY(r.bytes.isEmpty());
     }
 
     void replyChecks_data()
@@ -351,7 +356,7 @@ private slots:
         QVERIFY(bus.port().setSettings("300,n,8,1"));
         const QByteArray answer = hex("01 CE 0A 30 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 00");
         sim->setCeHandler(1, [answer](const QByteArray &) { return answer; }, true);
-        Exchange ex = Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), int(answer.size()), 500, 1);
+        Exchange ex = Exchange::notEmpty(rawFrame(hex("01 CE 0A 30 00 00")), int(answer.size()), 500, MinReply::OneByte);
         ex.judgement = Judgement(judgement);
         const qint64 dropped = bus.droppedBytes();
         Reply r = bus.exchange(ex);
@@ -539,7 +544,7 @@ private slots:
         PanelTimer timer(100, true);
         connect(&timer, &PanelTimer::timeout, [&] { ++ticks; });
         sim->pushFault(sim::Fault::silence());
-        bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 1A 30 00 00")), 8, 10000));
+        bus.exchange(Exchange::notEmpty(rawFrame(hex("01 CE 1A 30 00 00")), 8, 10000, MinReply::TwoBytes));
         QVERIFY2(ticks >= 7, qPrintable(QString::number(ticks)));
     }
 

@@ -269,12 +269,12 @@ private slots:
         StubPanel &panel = *new StubPanel; // deleted by its close
         panel.Option1->setChecked(true); // no poll in the way
 
-        CalibrationCommand command;
-        command.frame = zeroCalibrateFrame(1);
-        command.echo = addressEcho(1, " 0A 30 =>");
-        command.expected = 4;
-        command.timeoutMs = 2000;
-        command.dumpLength = 4;
+        CalibrationCommand command{.frame = zeroCalibrateFrame(1),
+                                   .echo = addressEcho(1, " 0A 30 =>"),
+                                   .expected = 4,
+                                   .timeoutMs = 2000,
+                                   .minReply = MinReply::TwoBytes,
+                                   .dumpLength = 4};
 
         // A longer reply: dumped up to the dump length, counted whole.
         fx.sim.setCeHandler(1, replyOf(6), true);
@@ -307,6 +307,19 @@ private slots:
         runCalibration(panel, command);
         QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 =>"));
         QCOMPARE(panel.Labfhzj->text(), QString("4"));
+        // Under a one-byte minimum the same byte answers: counted and dumped.
+        command.minReply = MinReply::OneByte;
+        r = runCalibration(panel, command);
+        QVERIFY(r.good());
+        QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 =>01 "));
+        QCOMPARE(panel.Labfhzj->text(), QString("1"));
+        // Under no minimum, silence answers too: nothing dumped, counted 0.
+        command.minReply = MinReply::Anything;
+        fx.sim.pushFault(sim::Fault::silence());
+        r = runCalibration(panel, command);
+        QVERIFY(r.good());
+        QCOMPARE(panel.Text4->toPlainText(), QString(" 1 0A 30 =>"));
+        QCOMPARE(panel.Labfhzj->text(), QString("0"));
 
         // A short reply is dumped as far as it goes (after the limit).
         fx.sim.setCeHandler(1, replyOf(3), true);

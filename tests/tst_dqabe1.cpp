@@ -212,9 +212,7 @@ private slots:
         p->Option3->setChecked(true);
         p->Combo[6]->setEditText("9=50ksps");
         p->Labfhzj->setText("3");
-        Bus::instance().setTimeScale(0.01);
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->Command4->click();
+        fx->clickAgainstOneByteReply(p->Command4, 20000);
         QCOMPARE(p->Text4->toPlainText(), QString(" 1 00 EF =>"));
         QCOMPARE(p->Labfhzj->text(), QString("3"));
         QVERIFY(p->Option2->isChecked()); // back to reading all the same
@@ -300,15 +298,20 @@ private slots:
         QVERIFY(!p->Timer1->isEnabled());
         p->Labfhzj->setText("3");
         p->checkoutsendtxt->setText(entry);
-        if (replies < 8) {
-            // Silence goes by quickly on the scaled clock; a short reply is
-            // awaited for its whole limit, so a busy machine's late byte counts.
-            if (replies == 0)
-                Bus::instance().setTimeScale(0.01);
-            fx->sim.pushFault(replies == 0 ? sim::Fault::silence() : sim::Fault::shortReply(replies));
+        // Silence goes by quickly on the scaled clock; a one-byte reply is
+        // awaited on the shared fixture's clock, so a busy machine's late
+        // byte counts.
+        if (replies == 0) {
+            Bus::instance().setTimeScale(0.01);
+            fx->sim.pushFault(sim::Fault::silence());
         }
         fx->sim.clearLog();
-        p->findChild<QPushButton *>(button)->click();
+        QPushButton *b = p->findChild<QPushButton *>(button);
+        const QHash<QString, int> limits = {{"comzbzj", 1000}, {"Comfzjz", 1000}, {"ComPhaseAngle", 500}};
+        if (replies == 1)
+            fx->clickAgainstOneByteReply(b, limits.value(button));
+        else
+            b->click();
         QVERIFY(fx->sim.waitForRequests(1)); // a frame the module ignores is logged on its own time
         QCOMPARE(fx->requestsHex(), QStringList{frame});
         QCOMPARE(p->Text4->toPlainText(), text);

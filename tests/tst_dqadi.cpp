@@ -278,15 +278,11 @@ private slots:
         // awaited count, so the wait runs to its limit).
         fx->sim.setCeHandler(1, test::replyOf(16), true);
         SinglePhasePanel *p = openInConfiguration();
-        Bus::instance().setTimeScale(0.05); // long enough for a busy machine's byte
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->comi->click();
+        fx->clickAgainstOneByteReply(p->comi, 10000);
         QCOMPARE(p->Text4->toPlainText(), QString(" 10 0A 30 =>01 "));
         QCOMPARE(p->Labfhzj->text(), QString("1"));
-        Bus::instance().setTimeScale(1.0); // the 0.5 s limit in full
         p->Text4->setPlainText("x");
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->Command7->click();
+        fx->clickAgainstOneByteReply(p->Command7, 500);
         QCOMPARE(p->Text4->toPlainText(), QString("x01 "));
         QCOMPARE(p->Labfhzj->text(), QString("1"));
     }

@@ -428,8 +428,7 @@ private slots:
         p->Combo1->setEditText("100");
         p->Text4->setPlainText("AD");
         fx->sim.clearLog();
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->Command4->click();
+        fx->clickAgainstOneByteReply(p->Command4, 500);
         QCOMPARE(fx->requestsHex(), QStringList{"01 06 00 EA 00 02 29 FF"});
         QCOMPARE(p->Text4->toPlainText(), QString("AD01 "));
         QCOMPARE(p->Labfhzj->text(), QString("1"));

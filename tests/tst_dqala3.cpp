@@ -236,9 +236,10 @@ private slots:
         // These writes need two bytes: one leaves the echo alone, two are
         // dumped and counted.
         fx->sim.pushFault(sim::Fault());
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->Command7->click();
-        tick(p);
+        fx->sendAgainstOneByteReply([&] {
+            p->Command7->click();
+            tick(p);
+        }, 13000);
         QCOMPARE(p->debugText(), QStringLiteral(" 1 50 06 =>"));
         QCOMPARE(p->Labfhzj->text(), QStringLiteral("8"));
         fx->sim.pushFault(sim::Fault());

@@ -224,20 +224,31 @@ void TestEnergyClear::shortOrMissingReply()
     QFETCH(QString, text4);
     QFETCH(QString, labfhzj);
     QFETCH(bool, longLimit);
-    Bus::instance().setTimeScale(0.05); // 16 s -> 0.8 s, 0.5 s -> 25 ms
     BarePanel panel;
     panel.setDebugText(QStringLiteral("old"));
     panel.setByteCount(3);
-    fx->sim.pushFault(silent ? Fault::silence() : Fault::shortReply(1));
 
     QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(runEnergyClear(panel, variant), EnergyClearOutcome::NoReply);
-    // The two limits lie far apart, so a busy machine cannot mix them up.
+    EnergyClearOutcome outcome = EnergyClearOutcome::NotSent;
+    const auto send = [&] {
+        clock.start();
+        outcome = runEnergyClear(panel, variant);
+    };
+    if (silent) {
+        Bus::instance().setTimeScale(0.05); // 16 s -> 0.8 s, 0.5 s -> 25 ms
+        fx->sim.pushFault(Fault::silence());
+        send();
+    } else {
+        fx->sendAgainstOneByteReply(send, longLimit ? 16000 : 500);
+    }
+    QCOMPARE(outcome, EnergyClearOutcome::NoReply);
+    // The wait ran to the long limit, or ended well before it (on the scaled
+    // clock the two lie far apart, so a busy machine cannot mix them up).
+    const qint64 longMs = qint64(16000 * 0.97 * Bus::instance().timeScale());
     if (longLimit)
-        QVERIFY2(clock.elapsed() >= 780, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= longMs, qPrintable(QString::number(clock.elapsed())));
     else
-        QVERIFY2(clock.elapsed() < 780, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < longMs, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(fx->sim.requests().size(), 1);
     QCOMPARE(panel.debugText(), text4);

@@ -597,10 +597,8 @@ private slots:
 
         // One byte is a reply: dumped and added to the count (only silence
         // leaves the echo alone).
-        Bus::instance().setTimeScale(0.05);
         fx->sim.clearLog();
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->Comfzjz->click();
+        fx->clickAgainstOneByteReply(p->Comfzjz, 13000);
         QCOMPARE(fx->requestsHex(), QStringList{hexSpaced(frame)});
         QCOMPARE(p->Text4->toPlainText(), QString(" 1 1A  =>14 01"));
         QCOMPARE(p->Labfhzj->text(), QString("9"));

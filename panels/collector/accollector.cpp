@@ -355,16 +355,16 @@ void AcCollector::presetInitialValues()
     std::uint8_t address = 0;
     if (!M1().address(&address))
         return;
-    CalibrationCommand cal;
-    cal.frame = presetInitialValuesFrame(address);
-    cal.echo = addressEcho(address, QStringLiteral(" CE 1A 30 ") + trailerText() + QStringLiteral(" =>"));
-    cal.expected = 30;
-    cal.timeoutMs = 16000;
-    cal.dumpLength = 30;
-    cal.side = BlankSide::After;
-    cal.count = CountRule::Set;
-    cal.minBytes = 2; // fewer than two bytes: the handler stops with its echo
-    runCalibration(*this, cal);
+    // Fewer than two bytes: the handler stops with its echo.
+    runCalibration(*this, {.frame = presetInitialValuesFrame(address),
+                           .echo = addressEcho(address, QStringLiteral(" CE 1A 30 ") + trailerText()
+                                                            + QStringLiteral(" =>")),
+                           .expected = 30,
+                           .timeoutMs = 16000,
+                           .minReply = MinReply::TwoBytes,
+                           .dumpLength = 30,
+                           .side = BlankSide::After,
+                           .count = CountRule::Set});
 }
 
 void AcCollector::ratedCalibrate()
@@ -375,17 +375,17 @@ void AcCollector::ratedCalibrate()
     if (!ratedConfirm(this))
         return;
     QPointer<AcCollector> self(this);
-    CalibrationCommand cal;
-    cal.frame = ratedCalibrateFrame(address);
-    cal.echo = addressEcho(address, QStringLiteral("01 CE 1A 31 ") + trailerText() + QStringLiteral(" =>"));
-    cal.expected = m_config.ratedExpected;
-    cal.timeoutMs = 16000;
-    cal.dumpLength = 0; // the dump with its group markers is appended below
-    cal.side = BlankSide::Before;
-    cal.count = CountRule::Add;
-    cal.minBytes = 2; // fewer than two bytes: the handler stops with its echo
-    const Reply reply = runCalibration(*this, cal);
-    if (!self || closing() || reply.bytes.size() < cal.minBytes)
+    // Fewer than two bytes: the handler stops with its echo.
+    const Reply reply = runCalibration(
+        *this, {.frame = ratedCalibrateFrame(address),
+                .echo = addressEcho(address, QStringLiteral("01 CE 1A 31 ") + trailerText() + QStringLiteral(" =>")),
+                .expected = m_config.ratedExpected,
+                .timeoutMs = 16000,
+                .minReply = MinReply::TwoBytes,
+                .dumpLength = 0, // the dump with its group markers is appended below
+                .side = BlankSide::Before,
+                .count = CountRule::Add});
+    if (!self || closing() || !reply.good())
         return;
     aa = acRatedDump(reply.bytes, m_config.ratedExpected, m_config.ratedMarkers);
     appendDebug(aa);
@@ -401,16 +401,15 @@ void AcCollector::channelCalibrate()
     const std::optional<int> channel = checkedChannel(text, 0, 24, this);
     if (!channel)
         return;
-    CalibrationCommand cal;
-    cal.frame = channelCalibrateFrame(address, std::uint8_t(*channel));
-    cal.echo = addressEcho(address, QStringLiteral(" 1A  =>") + text);
-    cal.expected = 4;
-    cal.timeoutMs = 16000;
-    cal.dumpLength = 4;
-    cal.side = BlankSide::Before;
-    cal.count = CountRule::Add;
-    cal.minBytes = 2; // fewer than two bytes: the handler stops with its echo
-    runCalibration(*this, cal);
+    // Fewer than two bytes: the handler stops with its echo.
+    runCalibration(*this, {.frame = channelCalibrateFrame(address, std::uint8_t(*channel)),
+                           .echo = addressEcho(address, QStringLiteral(" 1A  =>") + text),
+                           .expected = 4,
+                           .timeoutMs = 16000,
+                           .minReply = MinReply::TwoBytes,
+                           .dumpLength = 4,
+                           .side = BlankSide::Before,
+                           .count = CountRule::Add});
 }
 
 // ---------------------------------------------------------------------------

@@ -338,17 +338,16 @@ void CollectorPanel::Command5_Click()
 void CollectorPanel::send(const QByteArray &frame, const std::optional<QString> &echo,
                           const ReplyShape &shape, DumpBlank side, bool add)
 {
-    CalibrationCommand command;
-    command.frame = frame;
-    command.echo = echo;
-    command.expected = shape.expected;
-    command.timeoutMs = shape.timeoutMs;
-    command.dumpLength = shape.dump;
-    command.side = side;
-    command.count = add ? CountRule::Add : CountRule::Set;
-    command.minBytes = 2; // the collector exchange stops when fewer than two bytes came
     strQ = frame;
-    const Reply reply = runCalibration(*this, command);
+    // The collector exchange stops when fewer than two bytes came.
+    const Reply reply = runCalibration(*this, {.frame = frame,
+                                               .echo = echo,
+                                               .expected = shape.expected,
+                                               .timeoutMs = shape.timeoutMs,
+                                               .minReply = MinReply::TwoBytes,
+                                               .dumpLength = shape.dump,
+                                               .side = side,
+                                               .count = add ? CountRule::Add : CountRule::Set});
     if (!closing())
         ComInp = reply.bytes;
 }

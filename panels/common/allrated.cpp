@@ -33,11 +33,9 @@ QByteArray allRatedCalibrateFrame(std::uint8_t address)
 
 AllRatedResult runAllRatedCalibrate(PanelBase &panel)
 {
-    if (panel.inExchange())
-        return AllRatedResult::NotSent; // one command of the panel at a time
     if (!ratedConfirm(&panel))
         return AllRatedResult::Cancelled;
-    const auto address = panel.commandAddress(PanelBase::CommandCheck::Exclusive);
+    const auto address = panel.commandAddress(PanelBase::CommandCheck::OpenPort);
     if (!address)
         return AllRatedResult::NotSent;
     QPointer<PanelBase> guard(&panel);

@@ -23,7 +23,8 @@ enum class AllRatedResult { Cancelled, NotSent, NoReply, Done };
 // the echo " 170 55 AA =>" in Text4, waits up to 30 s for exactly 80 bytes,
 // then adds 80 to Labfhzj and appends the 80 bytes (a blank before each).
 // Any other reply leaves only the echo. The panel's dump text `aa` is emptied
-// and then holds the dump. A closed port sends nothing and says so.
+// and then holds the dump. A closed port sends nothing and says so. Runs as
+// one command of the panel (PanelBase::runCommand).
 AllRatedResult runAllRatedCalibrate(PanelBase &panel);
 
 } // namespace xw

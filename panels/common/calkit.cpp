@@ -249,25 +249,27 @@ Reply runCalibration(PanelBase &panel, const CalibrationCommand &command)
         r.status = ReplyStatus::PortClosed;
         return r;
     }
-    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, command.minBytes);
+    Exchange ex = Exchange::notEmpty(command.frame, command.expected, command.timeoutMs, command.minReply.value);
     ex.test = CountTest::AtLeast;
     if (command.echo)
         panel.setDebugText(*command.echo);
     const Reply reply = panel.exchange(ex);
     if (reply.status == ReplyStatus::Cancelled || panel.closing())
         return reply;
-    if (reply.bytes.size() < command.minBytes)
-        return reply; // the echo stays, nothing else changes
+    if (!reply.good())
+        return reply; // not answered: the echo stays, nothing else changes
     if (command.count == CountRule::Add)
         panel.addByteCount(int(reply.bytes.size()));
     else
         panel.setByteCount(int(reply.bytes.size()));
     const int dumpLength = command.dumpLength < 0 ? command.expected : command.dumpLength;
-    panel.aa = calibrationDump(reply.bytes, dumpLength, command.side);
+    const QString dump = calibrationDump(reply.bytes, dumpLength, command.side);
+    if (command.keepsDump)
+        panel.aa = dump;
     if (command.replaceWithDump)
-        panel.setDebugText(panel.aa);
+        panel.setDebugText(dump);
     else
-        panel.appendDebug(panel.aa);
+        panel.appendDebug(dump);
     return reply;
 }
 

@@ -97,25 +97,36 @@ QString addressEcho(std::uint8_t address, const QString &suffix);
 
 enum class CountRule { Set, Add }; // Labfhzj := n, or Labfhzj += n
 
-// One calibration button's exchange.
+// The fewest reply bytes that answer a command, stated where the command is
+// built: it has no default, so a command that leaves it out does not compile.
+struct StatedMinReply {
+    constexpr StatedMinReply(MinReply v) : value(v) {}
+    MinReply value;
+};
+
+// One calibration button's exchange. Built with designated initialisers;
+// minReply must be given.
 struct CalibrationCommand {
     QByteArray frame;            // complete frame, CRC included
     std::optional<QString> echo; // replaces Text4 when set; none: the dump is appended to what Text4 holds
     int expected = 0;            // reply bytes awaited
     int timeoutMs = 13000;
+    StatedMinReply minReply;     // fewer bytes received: nothing changes (the echo stays)
     int dumpLength = -1;         // most bytes shown; < 0: the awaited count
     BlankSide side = BlankSide::After;
     CountRule count = CountRule::Set;
-    int minBytes = 2;            // fewer bytes received: nothing changes (the echo stays)
     bool replaceWithDump = false; // the dump replaces Text4 instead of being appended
+    bool keepsDump = true;        // the dump also becomes the panel's aa (commands whose Part keeps it)
 };
 
 // On a closed port it sends nothing and shows kPortClosedText in
 // Text4 instead of the echo (status PortClosed). Otherwise it
 // empties the receive buffer, writes the frame, echoes it, waits for the awaited
-// count or the limit; with fewer than minBytes received it stops (the echo
-// stays); else it sets or adds Labfhzj and appends the dump (or puts it in
-// place of Text4's text). Returns the reply.
+// count or the limit; when fewer than the minimum reply came it stops (the
+// echo stays, the reply is not good); else it sets or adds Labfhzj and appends
+// the dump (or puts it in place of Text4's text). Returns the reply: good()
+// says whether the command was answered, the one test of "no reply" for
+// every command built on it.
 Reply runCalibration(PanelBase &panel, const CalibrationCommand &command);
 
 // ---------------------------------------------------------------------------

@@ -212,7 +212,15 @@ void GainCalibrationKit::ComN_Click()
 
 void GainCalibrationKit::Comfzjz_Click()
 {
-    if (!m_panel || m_panel->inExchange())
+    // One command of the panel: a click while the poll or another command
+    // runs waits for it.
+    if (m_panel)
+        m_panel->runCommand([this] { calibrate(); });
+}
+
+void GainCalibrationKit::calibrate()
+{
+    if (!m_panel)
         return;
     QString refusal;
     const auto entry = parseGainEntry(checkoutsendtxt->text(), m_config.codes, &refusal);
@@ -232,17 +240,18 @@ void GainCalibrationKit::Comfzjz_Click()
     }
     checkoutsendtxt->setText(entry->entryAfter);
 
-    const auto address = m_panel->commandAddress(PanelBase::CommandCheck::Exclusive);
+    const auto address = m_panel->commandAddress(PanelBase::CommandCheck::OpenPort);
     if (!address)
         return;
-    Exchange ex = Exchange::notEmpty(gainCalibrateFrame(*address, entry->code, gain), m_config.replyBytes,
-                                     m_config.timeoutMs, 1);
-    ex.test = CountTest::AtLeast;
-    const Reply reply = m_panel->exchange(ex);
-    if (!m_panel || m_panel->closing() || reply.status == ReplyStatus::Cancelled)
-        return;
-    m_panel->setByteCount(int(reply.bytes.size()));
-    m_panel->setDebugText(calibrationDump(reply.bytes, m_config.replyBytes, BlankSide::Before));
+    // One byte is a reply: the command stops only when none came. The dump
+    // replaces the box.
+    runCalibration(*m_panel, {.frame = gainCalibrateFrame(*address, entry->code, gain),
+                              .expected = m_config.replyBytes,
+                              .timeoutMs = m_config.timeoutMs,
+                              .minReply = MinReply::OneByte,
+                              .side = BlankSide::Before,
+                              .replaceWithDump = true,
+                              .keepsDump = false});
 }
 
 } // namespace xw

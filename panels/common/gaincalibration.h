@@ -115,6 +115,7 @@ public slots:
     void Comfzjz_Click();
 
 private:
+    void calibrate(); // the command of Comfzjz
     QPointer<PanelBase> m_panel;
     GainKitConfig m_config;
     std::function<QString(int)> m_measured;

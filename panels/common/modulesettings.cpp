@@ -187,17 +187,14 @@ SettingWriteOutcome runSettingWrite(PanelBase &panel, const SettingWrite &write,
     if (refuseOnClosedPort(panel))
         return SettingWriteOutcome::PortClosed;
 
-    CalibrationCommand command;
-    command.frame = settingWriteFrame(address, write.reg, code);
-    if (write.echo)
-        command.echo = addressEcho(address, *write.echo);
-    command.expected = 8;
-    command.timeoutMs = write.timeoutMs;
-    command.dumpLength = write.dumpLength;
-    command.side = write.side;
-    command.count = write.count;
-    command.minBytes = write.minBytes;
-    runCalibration(panel, command);
+    runCalibration(panel, {.frame = settingWriteFrame(address, write.reg, code),
+                           .echo = write.echo ? std::optional(addressEcho(address, *write.echo)) : std::nullopt,
+                           .expected = 8,
+                           .timeoutMs = write.timeoutMs,
+                           .minReply = write.minReply,
+                           .dumpLength = write.dumpLength,
+                           .side = write.side,
+                           .count = write.count});
     return SettingWriteOutcome::Sent;
 }
 

@@ -137,10 +137,10 @@ struct SettingWrite {
     // dump is appended to what Text4 holds.
     std::optional<QString> echo;
     int timeoutMs = 500;
+    StatedMinReply minReply; // fewer bytes received: nothing is dumped or counted
     int dumpLength = 8;
     BlankSide side = BlankSide::After;
     CountRule count = CountRule::Set;
-    int minBytes = 2; // fewer bytes received: nothing is dumped or counted
 };
 
 enum class SettingWriteOutcome {

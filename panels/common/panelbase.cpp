@@ -669,8 +669,6 @@ void PanelBase::runPendingCommands()
 
 std::optional<std::uint8_t> PanelBase::commandAddress(CommandCheck check)
 {
-    if (check == CommandCheck::Exclusive && inExchange())
-        return std::nullopt;
     const auto a = checkedAddress();
     if (!a)
         return std::nullopt;

@@ -131,7 +131,6 @@ public:
     // check closing() and stop.
     Reply exchange(Exchange ex);
     bool closing() const { return m_closing; }
-    bool inExchange() const { return m_exchanges.busy(); }
     // Keeps the panel from being deleted while a long handler (a sequence of
     // exchanges with live pauses between them) runs; after a close it is
     // deleted once the returned scope and every exchange have ended.
@@ -139,9 +138,10 @@ public:
 
     bool debugMode() const;
 
-    // One command of this panel at a time. The poll tick and a command each
-    // run many exchanges with waits in between, and the user can click during
-    // those waits. Runs `command` now, or, while another command or the poll
+    // One command of this panel at a time: every button that sends runs its
+    // command through here, and none is dropped. The poll tick and a command
+    // each run many exchanges with waits in between, and the user can click
+    // during those waits. Runs `command` now, or, while another command or the poll
     // tick of this panel runs, after it (in the order of the clicks), so two
     // commands' echoes and dumps never mix and a command never goes between a
     // tick's reads or has its reply wiped by one. A tick that falls due while a
@@ -176,10 +176,8 @@ public:
         Address,
         // ... and the port is open (Text4 says so when it is closed).
         OpenPort,
-        // ... and no exchange of this panel is running: one command at a
-        // time, refused silently (checked first).
-        Exclusive,
     };
+    // (One command at a time is runCommand's business, not a check here.)
     // The selected module's bus address for a command, or nullopt when the
     // command must not start.
     std::optional<std::uint8_t> commandAddress(CommandCheck check);

@@ -394,15 +394,15 @@ void Dqabe1::settingWrite(int list)
 {
     runCommand([this, list] {
         const ListSpec &s = listSpecs().at(list);
-        SettingWrite w;
-        w.reg = s.reg;
-        w.question = s.question;
-        w.title = s.title;
-        w.echo = s.echo;
-        w.timeoutMs = s.timeoutMs;
-        w.side = BlankSide::Before;
-        w.count = CountRule::Add;
-        w.minBytes = 2; // fewer than two bytes: the echo stays alone
+        // Fewer than two bytes: the echo stays alone.
+        const SettingWrite w{.reg = s.reg,
+                             .question = s.question,
+                             .title = s.title,
+                             .echo = s.echo,
+                             .timeoutMs = s.timeoutMs,
+                             .minReply = MinReply::TwoBytes,
+                             .side = BlankSide::Before,
+                             .count = CountRule::Add};
         if (runSettingWrite(*this, w, *settingBox[list]) == SettingWriteOutcome::Sent && !closing()) {
             if (Option2->isChecked())
                 Option2_Click();
@@ -436,56 +436,104 @@ void Dqabe1::calibrate(const Calibration &c)
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         const QByteArray t = calibrationTrailer();
-        CalibrationCommand command;
-        command.frame = calibrationFrame(a, c.command, second, std::uint8_t(t.at(0)), std::uint8_t(t.at(1)));
-        command.echo = addressEcho(a, c.channel ? c.echo + boxText + QStringLiteral(" >= ") : c.echo);
-        command.expected = 8;
-        command.timeoutMs = c.timeoutMs;
-        command.dumpLength = 8;
-        command.side = c.side;
-        command.count = c.count;
-        command.minBytes = c.minBytes;
-        const Reply reply = runCalibration(*this, command);
+        const Reply reply = runCalibration(
+            *this, {.frame = calibrationFrame(a, c.command, second, std::uint8_t(t.at(0)), std::uint8_t(t.at(1))),
+                    .echo = addressEcho(a, c.channel ? c.echo + boxText + QStringLiteral(" >= ") : c.echo),
+                    .expected = 8,
+                    .timeoutMs = c.timeoutMs,
+                    .minReply = c.minReply,
+                    .dumpLength = 8,
+                    .side = c.side,
+                    .count = c.count});
         if (closing() || reply.status == ReplyStatus::Cancelled)
             return;
-        if (c.emptyMark && reply.bytes.size() < c.minBytes)
+        if (c.emptyMark && !reply.good())
             appendDebug(QStringLiteral(" 空"));
     });
 }
 
 void Dqabe1::comi_Click()
 {
-    calibrate({0x30, 0x0A, false, false, 5000, QStringLiteral("CE 30 0A =>"), 2, BlankSide::After, CountRule::Set, false});
+    calibrate({.command = 0x30,
+               .second = 0x0A,
+               .timeoutMs = 5000,
+               .echo = QStringLiteral("CE 30 0A =>"),
+               .minReply = MinReply::TwoBytes,
+               .side = BlankSide::After,
+               .count = CountRule::Set});
 }
 
 void Dqabe1::Comv_Click()
 {
-    calibrate({0x30, 0x1A, false, false, 13000, QStringLiteral(" CE 30 1A =>"), 2, BlankSide::After, CountRule::Set, false});
+    calibrate({.command = 0x30,
+               .second = 0x1A,
+               .timeoutMs = 13000,
+               .echo = QStringLiteral(" CE 30 1A =>"),
+               .minReply = MinReply::TwoBytes,
+               .side = BlankSide::After,
+               .count = CountRule::Set});
 }
 
 void Dqabe1::comzbzj_Click()
 {
-    calibrate({0x31, 0x1A, false, true, 1000, QStringLiteral("CE 31 1A =>"), 2, BlankSide::Before, CountRule::Add, true});
+    calibrate({.command = 0x31,
+               .second = 0x1A,
+               .confirm = true,
+               .timeoutMs = 1000,
+               .echo = QStringLiteral("CE 31 1A =>"),
+               .minReply = MinReply::TwoBytes,
+               .side = BlankSide::Before,
+               .count = CountRule::Add,
+               .emptyMark = true});
 }
 
 void Dqabe1::Command10_Click()
 {
-    calibrate({0x33, 0x1A, false, true, 1000, QStringLiteral(" CE 33 1A =>"), 2, BlankSide::Before, CountRule::Add, true});
+    calibrate({.command = 0x33,
+               .second = 0x1A,
+               .confirm = true,
+               .timeoutMs = 1000,
+               .echo = QStringLiteral(" CE 33 1A =>"),
+               .minReply = MinReply::TwoBytes,
+               .side = BlankSide::Before,
+               .count = CountRule::Add,
+               .emptyMark = true});
 }
 
 void Dqabe1::Comfzjz_Click()
 {
-    calibrate({0x32, 0, true, false, 1000, QStringLiteral(" CE 32 "), 1, BlankSide::Before, CountRule::Add, true});
+    calibrate({.command = 0x32,
+               .channel = true,
+               .timeoutMs = 1000,
+               .echo = QStringLiteral(" CE 32 "),
+               .minReply = MinReply::OneByte,
+               .side = BlankSide::Before,
+               .count = CountRule::Add,
+               .emptyMark = true});
 }
 
 void Dqabe1::Command7_Click()
 {
-    calibrate({0x34, 0, true, false, 500, QStringLiteral(" CE 34 "), 2, BlankSide::After, CountRule::Set, true});
+    calibrate({.command = 0x34,
+               .channel = true,
+               .timeoutMs = 500,
+               .echo = QStringLiteral(" CE 34 "),
+               .minReply = MinReply::TwoBytes,
+               .side = BlankSide::After,
+               .count = CountRule::Set,
+               .emptyMark = true});
 }
 
 void Dqabe1::ComPhaseAngle_Click()
 {
-    calibrate({0x36, 0, true, false, 500, QStringLiteral(" CE 36 "), 2, BlankSide::After, CountRule::Set, true});
+    calibrate({.command = 0x36,
+               .channel = true,
+               .timeoutMs = 500,
+               .echo = QStringLiteral(" CE 36 "),
+               .minReply = MinReply::TwoBytes,
+               .side = BlankSide::After,
+               .count = CountRule::Set,
+               .emptyMark = true});
 }
 
 } // namespace xw::dc

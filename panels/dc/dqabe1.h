@@ -89,7 +89,7 @@ private:
         bool confirm = false;
         int timeoutMs = 1000;
         QString echo;          // after the address; single-channel: before the box text
-        int minBytes = 2;
+        StatedMinReply minReply; // no default: each command states its own
         BlankSide side = BlankSide::After;
         CountRule count = CountRule::Set;
         bool emptyMark = false; // " 空" appended when nothing is dumped

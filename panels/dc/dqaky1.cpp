@@ -44,13 +44,11 @@ QString statusDump(const QByteArray &reply)
 
 SettingWrite plainWrite(std::uint16_t reg)
 {
-    SettingWrite w;
-    w.reg = reg;
-    w.timeoutMs = 500;
-    w.side = BlankSide::After;
-    w.count = CountRule::Set;
-    w.minBytes = 1;
-    return w;
+    return {.reg = reg,
+            .timeoutMs = 500,
+            .minReply = MinReply::OneByte,
+            .side = BlankSide::After,
+            .count = CountRule::Set};
 }
 
 } // namespace

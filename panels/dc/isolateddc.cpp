@@ -64,7 +64,7 @@ const QString kUploadTitle = QStringLiteral("更新是否主动上传");
 
 // The commands of this panel take a reply of fewer than two bytes for none:
 // the echo stays alone and the byte count is left as it was.
-constexpr int kNoReplyBelow = 2;
+constexpr MinReply kNoReplyBelow = MinReply::TwoBytes;
 
 QComboBox *editableCombo(const QString &name, const QString &designText)
 {
@@ -489,14 +489,14 @@ void IsolatedDcPanel::gain_Click(int index)
 {
     const GainButton g = gainButtons().at(index);
     runCommand([this, g] {
-        SettingWrite w;
-        w.reg = RegAdGain;
-        w.echo = g.echo;
-        w.timeoutMs = 25000;
-        w.side = BlankSide::After;
-        w.count = CountRule::Set;
-        w.minBytes = kNoReplyBelow;
-        runSettingWrite(*this, w, std::uint16_t(g.code));
+        runSettingWrite(*this,
+                        {.reg = RegAdGain,
+                         .echo = g.echo,
+                         .timeoutMs = 25000,
+                         .minReply = kNoReplyBelow,
+                         .side = BlankSide::After,
+                         .count = CountRule::Set},
+                        std::uint16_t(g.code));
     });
 }
 
@@ -504,16 +504,16 @@ void IsolatedDcPanel::uploadWrite(SettingBox *box, std::uint16_t reg, const QStr
                                   const QString &echo)
 {
     runCommand([=, this] {
-        SettingWrite w;
-        w.reg = reg;
-        w.question = question;
-        w.title = title;
-        w.echo = echo;
-        w.timeoutMs = 13000;
-        w.side = BlankSide::Before;
-        w.count = CountRule::Add;
-        w.minBytes = kNoReplyBelow;
-        runSettingWrite(*this, w, *box);
+        runSettingWrite(*this,
+                        {.reg = reg,
+                         .question = question,
+                         .title = title,
+                         .echo = echo,
+                         .timeoutMs = 13000,
+                         .minReply = kNoReplyBelow,
+                         .side = BlankSide::Before,
+                         .count = CountRule::Add},
+                        *box);
     });
 }
 
@@ -549,17 +549,16 @@ void IsolatedDcPanel::Command11_Click()
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
         const QByteArray t = calibrationTrailer();
-        CalibrationCommand c;
-        c.frame = trailerFrame(a, CalGroupRated, 0x31);
-        c.echo = addressEcho(a, QStringLiteral(" ce 1a 31 ") + hexDump(t, DumpBlank::After).trimmed().toLower()
-                                    + QStringLiteral("=>"));
-        c.expected = 359;
-        c.timeoutMs = 25000;
-        c.dumpLength = 359;
-        c.side = BlankSide::Before;
-        c.count = CountRule::Add;
-        c.minBytes = kNoReplyBelow;
-        runCalibration(*this, c);
+        runCalibration(*this, {.frame = trailerFrame(a, CalGroupRated, 0x31),
+                               .echo = addressEcho(a, QStringLiteral(" ce 1a 31 ")
+                                                          + hexDump(t, DumpBlank::After).trimmed().toLower()
+                                                          + QStringLiteral("=>")),
+                               .expected = 359,
+                               .timeoutMs = 25000,
+                               .minReply = kNoReplyBelow,
+                               .dumpLength = 359,
+                               .side = BlankSide::Before,
+                               .count = CountRule::Add});
     });
 }
 
@@ -569,16 +568,14 @@ void IsolatedDcPanel::comi_Click()
         std::uint8_t a = 0;
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
-        CalibrationCommand c;
-        c.frame = trailerFrame(a, CalGroupRated, 0x37);
-        c.echo = addressEcho(a, QStringLiteral(" 1A 37=>"));
-        c.expected = 358;
-        c.timeoutMs = 25000;
-        c.dumpLength = 256;
-        c.side = BlankSide::After;
-        c.count = CountRule::Set;
-        c.minBytes = kNoReplyBelow;
-        runCalibration(*this, c);
+        runCalibration(*this, {.frame = trailerFrame(a, CalGroupRated, 0x37),
+                               .echo = addressEcho(a, QStringLiteral(" 1A 37=>")),
+                               .expected = 358,
+                               .timeoutMs = 25000,
+                               .minReply = kNoReplyBelow,
+                               .dumpLength = 256,
+                               .side = BlankSide::After,
+                               .count = CountRule::Set});
     });
 }
 

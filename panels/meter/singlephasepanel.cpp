@@ -143,9 +143,6 @@ void SinglePhasePanel::buildBehind()
         else if (b->objectName() == QLatin1String("Com75"))
             Com75 = b;
     }
-    // "单路校正" waits for a running tick or command like every command here.
-    disconnect(Comfzjz, &QPushButton::clicked, gainKit, &GainCalibrationKit::Comfzjz_Click);
-    connect(Comfzjz, &QPushButton::clicked, this, &SinglePhasePanel::Comfzjz_Click);
 
     auto *phase = new QHBoxLayout;
     phase->addWidget(ComPhaseAngle);
@@ -259,14 +256,12 @@ void SinglePhasePanel::comi_Click()
         std::uint8_t a = 0;
         if (!M1().address(&a) || refuseOnClosedPort(*this))
             return;
-        CalibrationCommand c;
-        c.frame = zeroCalibrateFrame(a);
-        c.echo = QStringLiteral(" 10 0A 30 =>"); // the command byte 0x0A in decimal
-        c.expected = 16;
-        c.timeoutMs = 10000;
-        c.side = BlankSide::After;
-        c.minBytes = 1;
-        runCalibration(*this, c);
+        runCalibration(*this, {.frame = zeroCalibrateFrame(a),
+                               .echo = QStringLiteral(" 10 0A 30 =>"), // the command byte 0x0A in decimal
+                               .expected = 16,
+                               .timeoutMs = 10000,
+                               .minReply = MinReply::OneByte,
+                               .side = BlankSide::After});
     });
 }
 
@@ -275,14 +270,12 @@ void SinglePhasePanel::sendPhase(std::uint8_t code, bool replace)
     std::uint8_t a = 0;
     if (!M1().address(&a) || refuseOnClosedPort(*this))
         return;
-    CalibrationCommand c;
-    c.frame = singlePhaseAdjustFrame(a, code);
-    c.expected = 8;
-    c.timeoutMs = 500;
-    c.side = BlankSide::After;
-    c.minBytes = 1;
-    c.replaceWithDump = replace;
-    runCalibration(*this, c);
+    runCalibration(*this, {.frame = singlePhaseAdjustFrame(a, code),
+                           .expected = 8,
+                           .timeoutMs = 500,
+                           .minReply = MinReply::OneByte,
+                           .side = BlankSide::After,
+                           .replaceWithDump = replace});
 }
 
 void SinglePhasePanel::ComPhaseAngle_Click()
@@ -296,11 +289,6 @@ void SinglePhasePanel::ComPhaseAngle_Click()
 void SinglePhasePanel::Command7_Click()
 {
     runCommand([this] { sendPhase(24, false); });
-}
-
-void SinglePhasePanel::Comfzjz_Click()
-{
-    runCommand([this] { gainKit->Comfzjz_Click(); });
 }
 
 std::optional<std::uint8_t> SinglePhasePanel::phaseCode()

@@ -45,7 +45,6 @@ public:
     GainCalibrationKit *gainKit = nullptr; // the code buttons, "400000", "相位", "单路校正"
 
 public slots:
-    void Comfzjz_Click();
     void comi_Click();
     void ComPhaseAngle_Click();
     void Command7_Click();

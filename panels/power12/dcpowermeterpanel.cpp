@@ -19,7 +19,7 @@ namespace {
 
 // The zero, group rated and initial-phase commands of these meters stop only
 // when no byte at all came: a reply of one byte is counted and dumped.
-constexpr int kStopsOnNoByte = 1;
+constexpr MinReply kStopsOnNoByte = MinReply::OneByte;
 
 } // namespace
 
@@ -61,32 +61,56 @@ void DcPowerMeterPanel::calibrate(const std::function<CalibrationCommand(std::ui
 void DcPowerMeterPanel::comi_Click()
 {
     calibrate([](std::uint8_t a) {
-        return CalibrationCommand{zeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" 0A 30 =>")), 26, 13000,
-                                  26, BlankSide::After, CountRule::Set, kStopsOnNoByte};
+        return CalibrationCommand{.frame = zeroCalibrateFrame(a),
+                                  .echo = addressEcho(a, QStringLiteral(" 0A 30 =>")),
+                                  .expected = 26,
+                                  .timeoutMs = 13000,
+                                  .minReply = kStopsOnNoByte,
+                                  .dumpLength = 26,
+                                  .side = BlankSide::After,
+                                  .count = CountRule::Set};
     });
 }
 
 void DcPowerMeterPanel::Comv_Click()
 {
     calibrate([](std::uint8_t a) {
-        return CalibrationCommand{voltageZeroCalibrateFrame(a), addressEcho(a, QStringLiteral(" CE 0A 31 =>")), 26,
-                                  13000, 26, BlankSide::After, CountRule::Set, kStopsOnNoByte};
+        return CalibrationCommand{.frame = voltageZeroCalibrateFrame(a),
+                                  .echo = addressEcho(a, QStringLiteral(" CE 0A 31 =>")),
+                                  .expected = 26,
+                                  .timeoutMs = 13000,
+                                  .minReply = kStopsOnNoByte,
+                                  .dumpLength = 26,
+                                  .side = BlankSide::After,
+                                  .count = CountRule::Set};
     });
 }
 
 void DcPowerMeterPanel::comzbzj_Click()
 {
     calibrate([](std::uint8_t a) {
-        return CalibrationCommand{groupRatedCalibrateFrame(a, 1), addressEcho(a, QStringLiteral(" 1A 32 =>")), 26,
-                                  13000, 26, BlankSide::Before, CountRule::Add, kStopsOnNoByte};
+        return CalibrationCommand{.frame = groupRatedCalibrateFrame(a, 1),
+                                  .echo = addressEcho(a, QStringLiteral(" 1A 32 =>")),
+                                  .expected = 26,
+                                  .timeoutMs = 13000,
+                                  .minReply = kStopsOnNoByte,
+                                  .dumpLength = 26,
+                                  .side = BlankSide::Before,
+                                  .count = CountRule::Add};
     }, true);
 }
 
 void DcPowerMeterPanel::Command10_Click()
 {
     calibrate([](std::uint8_t a) {
-        return CalibrationCommand{groupRatedCalibrateFrame(a, 2), addressEcho(a, QStringLiteral(" 1A 33 =>")), 26,
-                                  13000, 26, BlankSide::Before, CountRule::Add, kStopsOnNoByte};
+        return CalibrationCommand{.frame = groupRatedCalibrateFrame(a, 2),
+                                  .echo = addressEcho(a, QStringLiteral(" 1A 33 =>")),
+                                  .expected = 26,
+                                  .timeoutMs = 13000,
+                                  .minReply = kStopsOnNoByte,
+                                  .dumpLength = 26,
+                                  .side = BlankSide::Before,
+                                  .count = CountRule::Add};
     }, true);
 }
 
@@ -97,8 +121,13 @@ void DcPowerMeterPanel::Command7_Click()
         return;
     const auto byte = std::uint8_t(*value);
     calibrate([byte](std::uint8_t a) {
-        return CalibrationCommand{initialPhaseSetFrame(a, byte), std::nullopt, 8, 500, 8, BlankSide::After,
-                                  CountRule::Set, kStopsOnNoByte};
+        return CalibrationCommand{.frame = initialPhaseSetFrame(a, byte),
+                                  .expected = 8,
+                                  .timeoutMs = 500,
+                                  .minReply = kStopsOnNoByte,
+                                  .dumpLength = 8,
+                                  .side = BlankSide::After,
+                                  .count = CountRule::Set};
     });
 }
 
@@ -140,8 +169,14 @@ void DcPowerMeterPanel::Comfzjz_Click()
     const auto n = std::uint8_t(*channel);
     calibrate([n](std::uint8_t a) {
         // No minimum: whatever came (nothing included) is counted and shown.
-        return CalibrationCommand{channelCalibrateFrame(a, n), QString(), 5, 5000, 5, BlankSide::Before,
-                                  CountRule::Set, 0};
+        return CalibrationCommand{.frame = channelCalibrateFrame(a, n),
+                                  .echo = QString(),
+                                  .expected = 5,
+                                  .timeoutMs = 5000,
+                                  .minReply = MinReply::Anything,
+                                  .dumpLength = 5,
+                                  .side = BlankSide::Before,
+                                  .count = CountRule::Set};
     });
 }
 

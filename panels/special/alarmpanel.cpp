@@ -690,16 +690,14 @@ void AlarmPanel::calibrate(const std::function<QByteArray(std::uint8_t)> &frame,
     const auto a = commandAddress(CommandCheck::OpenPort);
     if (!a)
         return;
-    CalibrationCommand c;
-    c.frame = frame(*a);
-    c.echo = addressEcho(*a, echo);
-    c.expected = expected;
-    c.side = side;
-    c.count = count;
     // Each of these stops only when no byte at all came: one byte is a reply,
     // dumped and counted.
-    c.minBytes = 1;
-    runCalibration(*this, c);
+    runCalibration(*this, {.frame = frame(*a),
+                           .echo = addressEcho(*a, echo),
+                           .expected = expected,
+                           .minReply = MinReply::OneByte,
+                           .side = side,
+                           .count = count});
 }
 
 void AlarmPanel::zeroCalibrate()

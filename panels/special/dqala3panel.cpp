@@ -292,17 +292,15 @@ void Dqala3Panel::sendSetting(std::uint16_t reg, std::uint16_t value, const QStr
     const auto address = commandAddress(CommandCheck::OpenPort);
     if (!address)
         return;
-    CalibrationCommand command;
-    command.frame = writeSingleFrame(*address, reg, value);
-    command.echo = addressEcho(*address, echo);
-    command.expected = 8;
-    command.timeoutMs = 13000;
-    command.dumpLength = 8;
-    command.side = BlankSide::Before;
-    command.count = CountRule::Add;
     // These writes show the reply only when at least two bytes came.
-    command.minBytes = 2;
-    runCalibration(*this, command);
+    runCalibration(*this, {.frame = writeSingleFrame(*address, reg, value),
+                           .echo = addressEcho(*address, echo),
+                           .expected = 8,
+                           .timeoutMs = 13000,
+                           .minReply = MinReply::TwoBytes,
+                           .dumpLength = 8,
+                           .side = BlankSide::Before,
+                           .count = CountRule::Add});
 }
 
 void Dqala3Panel::rangeWrite()

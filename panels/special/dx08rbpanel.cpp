@@ -387,7 +387,10 @@ void Dx08rbPanel::Timer1_Timer()
     speed->read(*this);
 }
 
-// --- commands, each sent at once from its button ---
+// --- commands ---
+//
+// Each button's command runs as one command of the panel: a click while the
+// poll tick or another command runs waits for it and then runs.
 
 Dx08rbPanel::WriteResult Dx08rbPanel::writeRegister(std::uint16_t reg, std::uint16_t value, int timeoutMs,
                                                      bool clearDebug)
@@ -431,8 +434,11 @@ std::optional<int> Dx08rbPanel::typeWriteChannel()
 
 void Dx08rbPanel::Comd2_Click()
 {
-    if (inExchange())
-        return; // one command of this panel at a time
+    runCommand([this] { channelTypeWrite(); });
+}
+
+void Dx08rbPanel::channelTypeWrite()
+{
     const auto channel = typeWriteChannel();
     if (!channel)
         return;
@@ -468,26 +474,29 @@ bool Dx08rbPanel::statusWrite(std::uint16_t reg, std::uint16_t value, int timeou
 
 void Dx08rbPanel::Command17_Click()
 {
-    if (inExchange())
-        return;
-    if (statusWrite(kRbCompensationLock, compensationUnlockWord(), 500, true, Label6, QStringLiteral("解锁成功"),
-                    QStringLiteral("解锁错误")))
-        Command8->setEnabled(true); // whatever the answer: the lock is not read back
+    runCommand([this] {
+        if (statusWrite(kRbCompensationLock, compensationUnlockWord(), 500, true, Label6, QStringLiteral("解锁成功"),
+                        QStringLiteral("解锁错误")))
+            Command8->setEnabled(true); // whatever the answer: the lock is not read back
+    });
 }
 
 void Dx08rbPanel::Command18_Click()
 {
-    if (inExchange())
-        return;
-    if (statusWrite(kRbCompensationLock, compensationLockWord(), 500, true, Label6, QStringLiteral("加锁成功"),
-                    QStringLiteral("加锁错误")))
-        Command8->setEnabled(false);
+    runCommand([this] {
+        if (statusWrite(kRbCompensationLock, compensationLockWord(), 500, true, Label6, QStringLiteral("加锁成功"),
+                        QStringLiteral("加锁错误")))
+            Command8->setEnabled(false);
+    });
 }
 
 void Dx08rbPanel::Command8_Click()
 {
-    if (inExchange())
-        return;
+    runCommand([this] { compensationWrite(); });
+}
+
+void Dx08rbPanel::compensationWrite()
+{
     const auto channel = checkedChannel(Text2->text(), 1, 8, this);
     if (!channel)
         return;
@@ -513,29 +522,29 @@ void Dx08rbPanel::Command8_Click()
 void Dx08rbPanel::Command19_Click()
 {
     // "分段关" writes 1; "分段开", or no option, 0.
-    if (!inExchange())
-        statusWrite(kRbSegment, Opt_gd[2]->isChecked() ? 1 : 0, 1000, false, Label17,
-                    QStringLiteral("分段修改成功"), QStringLiteral(" 分段修改出错"));
+    runCommand([this] {
+        statusWrite(kRbSegment, Opt_gd[2]->isChecked() ? 1 : 0, 1000, false, Label17, QStringLiteral("分段修改成功"),
+                    QStringLiteral(" 分段修改出错"));
+    });
 }
 
 void Dx08rbPanel::cmd_gd_Click()
 {
     // "共点开" writes 1; "共点关", or no option, 0.
-    if (!inExchange())
+    runCommand([this] {
         statusWrite(kRbCommonPoint, Opt_gd[1]->isChecked() ? 1 : 0, 1000, false, Lab_gd,
                     QStringLiteral("共点修改成功"), QStringLiteral(" 共点修改出错"));
+    });
 }
 
 void Dx08rbPanel::Command7_Click()
 {
-    if (!inExchange())
-        speed->read(*this);
+    runCommand([this] { speed->read(*this); });
 }
 
 void Dx08rbPanel::Comd13_Click()
 {
-    if (!inExchange())
-        speed->write(*this);
+    runCommand([this] { speed->write(*this); });
 }
 
 // --- modes ---

@@ -120,6 +120,9 @@ private:
     bool statusWrite(std::uint16_t reg, std::uint16_t value, int timeoutMs, bool clearDebug, QLabel *label,
                      const QString &goodText, const QString &failText);
     std::optional<int> typeWriteChannel();
+    // The commands of "修改" (Comd2) and "补偿写入" (Command8).
+    void channelTypeWrite();
+    void compensationWrite();
 };
 
 } // namespace temperature

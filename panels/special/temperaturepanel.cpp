@@ -580,8 +580,12 @@ void TemperaturePanel::Comd13_Click()
 
 void TemperaturePanel::Comfzjz_Click()
 {
-    if (!m_desc.calibration || inExchange())
-        return; // one command of this panel at a time
+    if (m_desc.calibration)
+        runCommand([this] { channelCalibrate(); });
+}
+
+void TemperaturePanel::channelCalibrate()
+{
     // The channel is rounded first and then checked: 0 to 24 go to the module.
     const QString text = checkoutsendtxt->text();
     const auto channel = checkedChannel(text, 0, 24, this);
@@ -595,17 +599,15 @@ void TemperaturePanel::Comfzjz_Click()
     }
     if (refuseOnClosedPort(*this))
         return;
-    CalibrationCommand command;
-    command.frame = channelCalibrateFrame(*address, std::uint8_t(*channel));
-    command.echo = addressEcho(*address, QStringLiteral(" 1A  =>")) + text;
-    command.expected = 5;
-    command.timeoutMs = 13000;
-    command.dumpLength = 5;
-    command.side = BlankSide::Before;
-    command.count = CountRule::Add;
-    command.minBytes = 1;
-    strQ = command.frame;
-    const Reply reply = runCalibration(*this, command);
+    strQ = channelCalibrateFrame(*address, std::uint8_t(*channel));
+    const Reply reply = runCalibration(*this, {.frame = strQ,
+                                               .echo = addressEcho(*address, QStringLiteral(" 1A  =>")) + text,
+                                               .expected = 5,
+                                               .timeoutMs = 13000,
+                                               .minReply = MinReply::OneByte,
+                                               .dumpLength = 5,
+                                               .side = BlankSide::Before,
+                                               .count = CountRule::Add});
     if (!closing())
         ComInp = reply.bytes;
 }

@@ -139,6 +139,8 @@ private:
     // "修改成功" or "修改不成功" in Label4 (and Text4 when it went out).
     void sendSettingsWrite(const std::function<QByteArray(std::uint8_t)> &frame, int timeoutMs);
     void readFailed(const QString &text, int type, bool replace);
+    // "单路校正": the channel typed into checkoutsendtxt.
+    void channelCalibrate();
 
     TemperatureDescription m_desc;
     DeferredCommands m_requests;

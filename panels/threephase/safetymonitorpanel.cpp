@@ -299,9 +299,6 @@ void SafetyMonitorPanel::buildDebugControls()
         [this](bool current) { return current ? Text2->text() : Text1->text(); });
     checkoutsendtxt = gainKit->checkoutsendtxt;
     Comfzjz = gainKit->Comfzjz;
-    // "单路校正" runs as one command of the panel like every other button.
-    disconnect(Comfzjz, &QPushButton::clicked, gainKit, nullptr);
-    connect(Comfzjz, &QPushButton::clicked, this, [this] { runCommand([this] { gainKit->Comfzjz_Click(); }); });
 
     comi = named(new QPushButton(QStringLiteral("零序电流校正")), QStringLiteral("comi"));
     comzbzj = named(new QPushButton(QStringLiteral("额定值校正")), QStringLiteral("comzbzj"));
@@ -514,19 +511,16 @@ void SafetyMonitorPanel::temperatureClicked(int index)
 void SafetyMonitorPanel::temperatureCommand(int index)
 {
     const TemperatureCommand &c = temperatureCommands().at(index);
-    const auto a = commandAddress(CommandCheck::Exclusive);
+    const auto a = commandAddress(CommandCheck::OpenPort);
     if (!a)
         return;
-    setDebugText(addressEcho(*a, c.echo));
     // One byte is a reply: the command stops only when none came.
-    Exchange ex = Exchange::notEmpty(safetyCalibrationFrame(*a, c.command), c.replyBytes, 3000, 1);
-    ex.test = CountTest::AtLeast;
-    const Reply reply = exchange(ex);
-    if (closing() || reply.bytes.isEmpty())
-        return;
-    setByteCount(int(reply.bytes.size()));
-    aa = hexDump(reply.bytes.left(c.replyBytes), DumpBlank::After);
-    appendDebug(aa);
+    runCalibration(*this, {.frame = safetyCalibrationFrame(*a, c.command),
+                           .echo = addressEcho(*a, c.echo),
+                           .expected = c.replyBytes,
+                           .timeoutMs = 3000,
+                           .minReply = MinReply::OneByte,
+                           .side = BlankSide::After});
 }
 
 void SafetyMonitorPanel::comi_Click()
@@ -536,21 +530,19 @@ void SafetyMonitorPanel::comi_Click()
 
 void SafetyMonitorPanel::zeroSequenceCommand()
 {
-    const auto a = commandAddress(CommandCheck::Exclusive);
+    const auto a = commandAddress(CommandCheck::OpenPort);
     if (!a)
         return;
-    setDebugText(addressEcho(0xAA, QStringLiteral(" 55 55 =>")));
-    // Fewer than two bytes: the command stops (the echo stays).
-    Exchange ex = Exchange::notEmpty(safetyCalibrationFrame(*a, 0x55), 24, 10000, 2);
-    ex.test = CountTest::AtLeast;
-    const Reply reply = exchange(ex);
-    if (closing())
-        return;
+    // Fewer than two bytes: the command stops (the echo stays). It leaves
+    // no dump for the relay commands to build on.
+    runCalibration(*this, {.frame = safetyCalibrationFrame(*a, 0x55),
+                           .echo = addressEcho(0xAA, QStringLiteral(" 55 55 =>")),
+                           .expected = 24,
+                           .timeoutMs = 10000,
+                           .minReply = MinReply::TwoBytes,
+                           .side = BlankSide::After,
+                           .keepsDump = false});
     aa.clear();
-    if (!reply.good())
-        return;
-    appendDebug(hexDump(reply.bytes.left(24), DumpBlank::After));
-    setByteCount(int(reply.bytes.size()));
 }
 
 void SafetyMonitorPanel::comzbzj_Click()

@@ -270,9 +270,6 @@ void ThreePhasePanel::buildDebugControls()
         [this](bool current) { return current ? Text2->text() : Text1->text(); }, ComPhaseAngle);
     checkoutsendtxt = gainKit->checkoutsendtxt;
     Comfzjz = gainKit->Comfzjz;
-    // "单路校正" runs as one command of the panel like every other button.
-    disconnect(Comfzjz, &QPushButton::clicked, gainKit, nullptr);
-    connect(Comfzjz, &QPushButton::clicked, this, [this] { runCommand([this] { gainKit->Comfzjz_Click(); }); });
 
     auto *entry = new QHBoxLayout;
     entry->addWidget(named(plainLabel(QStringLiteral("调试命令发送框:")), QStringLiteral("Label9")));
@@ -554,22 +551,20 @@ void ThreePhasePanel::Command10_Click()
 void ThreePhasePanel::calibrate(const QByteArray &frame, const std::optional<QString> &echo, int expected,
                                 int timeoutMs, DumpBlank side, bool add)
 {
-    CalibrationCommand command;
-    command.frame = frame;
-    command.echo = echo;
-    command.expected = expected;
-    command.timeoutMs = timeoutMs;
-    command.side = side;
-    command.count = add ? CountRule::Add : CountRule::Set;
     // These commands stop only when no byte came: one byte is a reply.
-    command.minBytes = 1;
-    runCalibration(*this, command);
+    runCalibration(*this, {.frame = frame,
+                           .echo = echo,
+                           .expected = expected,
+                           .timeoutMs = timeoutMs,
+                           .minReply = MinReply::OneByte,
+                           .side = side,
+                           .count = add ? CountRule::Add : CountRule::Set});
 }
 
 void ThreePhasePanel::comi_Click()
 {
     runCommand([this] {
-        if (const auto a = commandAddress(CommandCheck::Exclusive))
+        if (const auto a = commandAddress(CommandCheck::OpenPort))
             calibrate(zeroCalibrateFrame(*a), addressEcho(CalGroupZero, QStringLiteral(" 0A 30 =>")), 16, 10000,
                       DumpBlank::After, false);
     });
@@ -578,7 +573,7 @@ void ThreePhasePanel::comi_Click()
 void ThreePhasePanel::Comv_Click()
 {
     runCommand([this] {
-        if (const auto a = commandAddress(CommandCheck::Exclusive))
+        if (const auto a = commandAddress(CommandCheck::OpenPort))
             calibrate(voltageZeroCalibrateFrame(*a), addressEcho(*a, QStringLiteral(" CE 0A 31 =>")), 22, 8000,
                       DumpBlank::After, false);
     });
@@ -589,7 +584,7 @@ void ThreePhasePanel::comzbzj_Click()
     runCommand([this] {
         if (!ratedConfirm(this))
             return;
-        if (const auto a = commandAddress(CommandCheck::Exclusive))
+        if (const auto a = commandAddress(CommandCheck::OpenPort))
             calibrate(ratedCalibrateFrame(*a), addressEcho(CalGroupRated, QStringLiteral(" 1A 31 =>")),
                       m_desc.ratedBytes, 10000, DumpBlank::Before, true);
     });
@@ -599,7 +594,7 @@ void ThreePhasePanel::Command7_Click()
 {
     // The initial phase: every phase at the middle code 24, appended to the box.
     runCommand([this] {
-        if (const auto a = commandAddress(CommandCheck::Exclusive))
+        if (const auto a = commandAddress(CommandCheck::OpenPort))
             calibrate(phaseAdjustFrame(*a, 0x18, 0x18, 0x18), std::nullopt, 6, 500, DumpBlank::After, false);
     });
 }
@@ -655,18 +650,19 @@ void ThreePhasePanel::phaseAdjust()
             return;
         codes = *computed;
     }
-    const auto a = commandAddress(CommandCheck::Exclusive);
+    const auto a = commandAddress(CommandCheck::OpenPort);
     if (!a)
         return;
-    Exchange ex = Exchange::notEmpty(
-        phaseAdjustFrame(*a, std::uint8_t(codes.at(0)), std::uint8_t(codes.at(1)), std::uint8_t(codes.at(2))), 6,
-        500, 1);
-    ex.test = CountTest::AtLeast;
-    const Reply reply = exchange(ex);
-    if (closing() || reply.bytes.isEmpty())
-        return;
-    setDebugText(calibrationDump(reply.bytes, 6, BlankSide::After));
-    setByteCount(int(reply.bytes.size()));
+    // One byte is a reply: the command stops only when none came. The dump
+    // replaces the box.
+    runCalibration(*this, {.frame = phaseAdjustFrame(*a, std::uint8_t(codes.at(0)), std::uint8_t(codes.at(1)),
+                                                     std::uint8_t(codes.at(2))),
+                           .expected = 6,
+                           .timeoutMs = 500,
+                           .minReply = MinReply::OneByte,
+                           .side = BlankSide::After,
+                           .replaceWithDump = true,
+                           .keepsDump = false});
 }
 
 } // namespace xw::threephase

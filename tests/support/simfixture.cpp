@@ -77,9 +77,14 @@ QStringList SimFixture::requestsHex() const
 
 void SimFixture::clickAgainstOneByteReply(QAbstractButton *button, int limitMs)
 {
+    sendAgainstOneByteReply([button] { button->click(); }, limitMs);
+}
+
+void SimFixture::sendAgainstOneByteReply(const std::function<void()> &send, int limitMs)
+{
     sim.pushFault(sim::Fault::shortReply(1));
     Bus::instance().setTimeScale(qMin(1.0, 600.0 / limitMs));
-    button->click();
+    send();
 }
 
 QByteArray hexBytes(const QString &text)

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "platform/dialogs.h"
@@ -57,6 +58,9 @@ public:
     // so that no limit lasts more than 0.6 s and none is shortened below the
     // half second a one-byte reply has to arrive.
     void clickAgainstOneByteReply(QAbstractButton *button, int limitMs);
+    // The same for a command run by `send` (a command that is no button's,
+    // or a click whose request goes out at the next tick).
+    void sendAgainstOneByteReply(const std::function<void()> &send, int limitMs);
 
     sim::Simulator sim;
     // Bytes the bus has written since start(): the simulator's log waits for
