@@ -2,8 +2,13 @@
 // Small helpers for building panel forms: controls carry their names as
 // object names, and captions are plain text (never read as rich text).
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
+#include <QGridLayout>
+#include <QLayout>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 #include <QString>
 
@@ -21,6 +26,44 @@ inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+// Tightens the margins and spacing that the style gives the layouts under
+// `root` (and root's own), as at a bench; margins and spacing a form set
+// itself stay as they are. Safe to call again.
+inline void compactLayouts(QWidget *root)
+{
+    constexpr int margin = 4, spacing = 3;
+    QList<QLayout *> layouts = root->findChildren<QLayout *>();
+    if (root->layout())
+        layouts.prepend(root->layout());
+    for (QLayout *l : std::as_const(layouts)) {
+        QWidget *owner = l->parentWidget();
+        if (!owner)
+            continue;
+        QStyleOption option;
+        option.initFrom(owner);
+        const auto metric = [&](QStyle::PixelMetric m) { return owner->style()->pixelMetric(m, &option, owner); };
+        if (l->parent() == owner) { // the widget's own layout: it has the style's margins
+            const QMargins m = l->contentsMargins();
+            const auto tight = [&](int value, QStyle::PixelMetric pm) { return value == metric(pm) ? qMin(value, margin) : value; };
+            l->setContentsMargins(tight(m.left(), QStyle::PM_LayoutLeftMargin), tight(m.top(), QStyle::PM_LayoutTopMargin),
+                                  tight(m.right(), QStyle::PM_LayoutRightMargin),
+                                  tight(m.bottom(), QStyle::PM_LayoutBottomMargin));
+        }
+        const int across = metric(QStyle::PM_LayoutHorizontalSpacing);
+        const int down = metric(QStyle::PM_LayoutVerticalSpacing);
+        if (auto *grid = qobject_cast<QGridLayout *>(l)) {
+            if (grid->horizontalSpacing() == across)
+                grid->setHorizontalSpacing(qMin(across, spacing));
+            if (grid->verticalSpacing() == down)
+                grid->setVerticalSpacing(qMin(down, spacing));
+        } else if (auto *box = qobject_cast<QBoxLayout *>(l)) {
+            const int usual = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft ? across : down;
+            if (box->spacing() == usual)
+                box->setSpacing(qMin(usual, spacing));
+        }
+    }
 }
 
 // Sizes a box to the longest text it shows, so value grids stay compact.

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "panels/common/formwidgets.h"
 #include "platform/screenfit.h"
 
 namespace xw {
@@ -52,6 +53,7 @@ QWidget *OutOfSight::behindFrame()
 
 void OutOfSight::fit()
 {
+    compactLayouts(m_window); // before the window takes its size from them
     if (m_front) {
         m_front->adjustSize();
         m_window->setFixedSize(m_front->sizeHint());

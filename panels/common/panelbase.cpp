@@ -376,6 +376,7 @@ void PanelBase::selectReadModeAtLoad()
 void PanelBase::formLoad()
 {
     placeCommons();
+    compactLayouts(this);
     switch (m_profile.captions) {
     case SwitchCaptions::F:
         // The option pair has no handlers: the poll runs as designed.

@@ -247,7 +247,7 @@ void Power12Panel::buildDebugFrame()
             b = named(new QPushButton(c.caption), c.name);
         }
         b->setEnabled(false);
-        buttons->addWidget(b, i / 2, i % 2);
+        buttons->addWidget(b, i / 4, i % 4); // four to a row: a lower debug frame
         m_extraButtons.insert(c.name, b);
         ++i;
     }

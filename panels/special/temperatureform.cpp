@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "panels/common/formwidgets.h"
+
 namespace xw::temperature {
 
 namespace {
@@ -37,6 +39,7 @@ void layoutForm(QWidget *form)
 {
     // Polished as showing would polish it, so the sizes measured now hold.
     form->ensurePolished();
+    compactLayouts(form);
     invalidateTree(form);
     form->move(0, 0);
     form->resize(form->sizeHint());
