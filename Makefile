@@ -51,7 +51,8 @@ demo: build
 	kill $$sim 2>/dev/null; wait $$sim 2>/dev/null; true
 
 # Builds with the libmodbus comparison only the benchmark programs and the
-# simulator they run (target xw_benches; no test program) and runs them.
+# simulator they run (target xw_benches, Linux only; no test program, and no
+# other target builds them) and runs them.
 bench: bench-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXW_BENCH_LIBMODBUS=ON
 	cmake --build $(BUILD) -j$(JOBS) --target xw_benches
