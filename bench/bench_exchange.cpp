@@ -3,7 +3,8 @@
 //  - one read of 16 registers through our bus, through a libmodbus RTU master
 //    and through a raw write-then-read (the floor): wall time (median, p99),
 //    CPU time and wake-ups per exchange, unpaced and with the module answering
-//    at 9600 baud. Unpaced, a bare QSerialPort exchange whose caller waits in
+//    at 9600 baud (a wake-up: a return from the program's wait into its own
+//    code; for ours, the event loop's). Unpaced, a bare QSerialPort exchange whose caller waits in
 //    the event loop (as ours must, to keep the windows live) is measured too:
 //    it is the least such an exchange can cost, and ours is compared with it
 //    (contenders.h);
@@ -102,6 +103,11 @@ int main(int argc, char **argv)
                      "not built", 1.05, " (b)");
             ratioRow("exchange time, 9600 baud, median us vs raw", ours.wallMedian, raw.wallMedian,
                      "", "-", 1.05, " (b)");
+            ratioRow("exchange CPU, 9600 baud, us", ours.cpu, modbus.cpu, "", "not built", 1.0);
+            // The program's own wake-ups: returns from its wait into its code
+            // (the raw loop's from poll(), beside it, come once a chunk).
+            boundRow("exchange wake-ups, 9600 baud", ours.wakeups, fmt("%.2f raw loop", raw.wakeups),
+                     raw.wakeups, 3);
         }
         unpinBench();
         if (wanted("stalls"))

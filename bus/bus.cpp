@@ -16,6 +16,7 @@ struct Bus::Job {
     bool abandoned = false; // the owner went away; the job still holds the wire
     bool atLimit = false;   // the limit ended the wait: the reply may still be arriving
     int quietCount = -1;    // receive count when the quiet timer was last started
+    bool inPieces = false;  // part of the reply came before its count was met
 };
 
 Exchange Exchange::exact(const QByteArray &req, int n, int timeoutMs)
@@ -339,13 +340,21 @@ void Bus::checkDone()
         // A complete exception reply (five bytes) ends the wait at once.
         if (count >= 5 && exceptionWaiting(ex))
             finish();
+        else
+            awaitRest(count);
         return;
     }
     // A checked Modbus reply is awaited whole: a count test that names less than
     // the frame (a write answer counted as 6 bytes) waits for the CRC as well.
-    if (ex.judgement == Judgement::AtLeastN && count < modbusFrameLength(ex))
-        return;
+    if (ex.judgement == Judgement::AtLeastN) {
+        const int frame = modbusFrameLength(ex);
+        if (count < frame) {
+            awaitRest(count);
+            return;
+        }
+    }
     if (ex.collectUntilQuiet) {
+        m_port->awaitBytes(1); // every byte restarts the quiet period
         // Restart the quiet timer on every new byte (not on every look at the
         // port, which would keep it from ever firing); finish when the line rests.
         if (count != m_current->quietCount || !m_quietTimer.isActive()) {
@@ -355,6 +364,39 @@ void Bus::checkDone()
         return;
     }
     finish();
+}
+
+// The running wait's count is not met with `count` bytes in: the port is to
+// wake the program only once the bytes still awaited are there, not at every
+// byte. On a line whose replies come in pieces (paced by its rate) this is
+// set before the first byte; where the last good reply came in one piece (a
+// fast line) it is set only once a reply has started to come in pieces, so
+// that such a line costs no change of the port at all.
+void Bus::awaitRest(int count)
+{
+    if (count > 0)
+        m_current->inPieces = true;
+    if (count > 0 || m_repliesInPieces)
+        m_port->awaitBytes(awaitedBytes(m_current->ex, count));
+}
+
+// The bytes the running wait still awaits before its count test can hold,
+// when it ends on a count. A wait that a Modbus exception reply (five bytes)
+// may end is woken at five bytes first. Waits that end otherwise are woken
+// by every byte: a dump collected until the line rests, a judgement that
+// takes whatever came, an exact count already passed.
+int Bus::awaitedBytes(const Exchange &ex, int count) const
+{
+    if (ex.collectUntilQuiet || !countJudged(ex))
+        return 1;
+    if (ex.test == CountTest::Exactly && count > ex.expected)
+        return 1;
+    int need = ex.test == CountTest::MoreThan ? ex.expected + 1 : ex.expected;
+    if (ex.judgement == Judgement::AtLeastN)
+        need = qMax(need, modbusFrameLength(ex)); // a checked reply is awaited whole
+    if (count < 5 && need > 5 && mayBeException(ex))
+        need = 5;
+    return qMax(1, need - count);
 }
 
 void Bus::onQuiet()
@@ -386,6 +428,9 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
     m_quietTimer.stop();
     const QByteArray bytes = m_port->input();
     const ReplyStatus status = forcedSet ? forced : judge(job->ex, bytes);
+    // A reply that came whole tells how the line delivers its replies.
+    if (status == ReplyStatus::Good && !job->atLimit && !bytes.isEmpty())
+        m_repliesInPieces = job->inPieces;
     // A failed exchange starts the guard, and so does a wait that its limit
     // ended, whatever the verdict: a judgement that takes a partial reply (or
     // none) calls a reply cut by its limit good, and its rest is still on its
@@ -399,6 +444,9 @@ void Bus::finish(ReplyStatus forced, bool forcedSet)
         job->reply.status = status;
         job->done = true;
     }
+    // The wait has ended: the port wakes the program at every byte again, so
+    // noise between exchanges is drained as it comes.
+    m_port->awaitBytes(1);
     startNext();
 }
 
@@ -411,12 +459,20 @@ bool isModbusFunction(std::uint8_t fn)
 
 } // namespace
 
+bool Bus::countJudged(const Exchange &ex)
+{
+    return ex.judgement == Judgement::Exact || ex.judgement == Judgement::AtLeastN;
+}
+
+bool Bus::mayBeException(const Exchange &ex)
+{
+    const QByteArray &q = ex.request;
+    return countJudged(ex) && q.size() >= 2 && isModbusFunction(std::uint8_t(q.at(1)));
+}
+
 bool Bus::exceptionWaiting(const Exchange &ex) const
 {
-    if (ex.judgement != Judgement::Exact && ex.judgement != Judgement::AtLeastN)
-        return false;
-    const QByteArray &q = ex.request;
-    if (q.size() < 2 || !isModbusFunction(std::uint8_t(q.at(1))))
+    if (!mayBeException(ex))
         return false;
     char head[5];
     return m_port->peek(head, 5) == 5 && judge(ex, QByteArrayView(head, 5)) == ReplyStatus::Exception;

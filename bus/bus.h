@@ -152,6 +152,10 @@ private:
     void pruneGuards();
     qint64 guardHoldMs(const Exchange &next) const;
     bool exceptionWaiting(const Exchange &ex) const;
+    static bool countJudged(const Exchange &ex);
+    static bool mayBeException(const Exchange &ex);
+    void awaitRest(int count);
+    int awaitedBytes(const Exchange &ex, int count) const;
     void finish(ReplyStatus forced = ReplyStatus::Good, bool forcedSet = false);
     int quietMs() const;
     int charTimesMs() const;
@@ -164,6 +168,9 @@ private:
     QList<QObject *> m_cancelled;
     double m_timeScale = 1.0;
     qint64 m_dropped = 0;
+    // The last good reply came in pieces: the next wait has the port woken
+    // at its count from the start (Bus::awaitRest).
+    bool m_repliesInPieces = false;
     // One guard a module whose exchange failed: requests to it wait until
     // the guard ends, requests to other modules go on at once.
     struct Guard {

@@ -11,6 +11,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <algorithm>
+#include <termios.h>
+#endif
 
 namespace xw {
 
@@ -87,6 +91,9 @@ bool SerialPort::parseSettings(const QString &text, Parsed *out, QString *error)
 
 bool SerialPort::applySettings(const Parsed &p, QString *error)
 {
+#ifdef Q_OS_LINUX
+    m_line.reset(); // Qt rewrites the line's settings
+#endif
     // What the serial driver cannot do is refused before anything changes.
     if (p.dataBits < 5) {
         *error = QStringLiteral("本机串口不支持 %1 位数据位").arg(p.dataBits);
@@ -139,6 +146,9 @@ bool SerialPort::setSettings(const QString &text)
 
 bool SerialPort::applyHandshaking(int mode, QString *error)
 {
+#ifdef Q_OS_LINUX
+    m_line.reset(); // Qt rewrites the line's settings
+#endif
     switch (mode) {
     case 0:
         return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::NoFlowControl);
@@ -203,9 +213,43 @@ bool SerialPort::setPortOpen(bool open)
         return false;
     }
     m_port->clear(QSerialPort::AllDirections);
+#ifdef Q_OS_LINUX
+    // Qt opens the line raw with VMIN 0 and VTIME 0 (every byte wakes the
+    // read notifier) and later changes of its settings keep both.
+    m_wakeCount = ::isatty(int(m_port->handle())) == 1;
+    m_vmin = 1;
+    m_line.reset();
+#endif
     m_errorText.clear();
     emit opened();
     return true;
+}
+
+void SerialPort::awaitBytes(int bytes)
+{
+#ifdef Q_OS_LINUX
+    // The line discipline reports a raw tty readable to poll() (the read
+    // notifier's wait) once VMIN bytes wait when VTIME is 0; FIONREAD and a
+    // non-blocking read still see every byte.
+    const int vmin = std::clamp(bytes, 1, 255);
+    if (!m_wakeCount || vmin == m_vmin || !m_port->isOpen())
+        return;
+    const int fd = int(m_port->handle());
+    if (!m_line) {
+        auto line = std::make_unique<termios>();
+        if (::tcgetattr(fd, line.get()) != 0)
+            return;
+        m_line = std::move(line);
+    }
+    m_line->c_cc[VMIN] = cc_t(vmin);
+    m_line->c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, m_line.get()) == 0)
+        m_vmin = vmin;
+    else
+        m_line.reset();
+#else
+    Q_UNUSED(bytes);
+#endif
 }
 
 int SerialPort::inBufferCount()
@@ -229,6 +273,13 @@ void SerialPort::pump()
     int waiting = 0;
     if (::ioctl(int(m_port->handle()), FIONREAD, &waiting) == 0 && waiting <= 0)
         return;
+#endif
+#ifdef Q_OS_LINUX
+    // The port's own look goes through poll(), which reports fewer than VMIN
+    // bytes as nothing: the look takes whatever waits, so it wakes at every
+    // byte first (the bus sets the count again for the rest of a wait).
+    if (m_vmin > 1 && waiting < m_vmin)
+        awaitBytes(1);
 #endif
     m_port->waitForReadyRead(0);
 }

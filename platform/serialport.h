@@ -5,8 +5,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QSerialPort;
+#ifdef Q_OS_LINUX
+struct termios;
+#endif
 
 namespace xw {
 
@@ -50,6 +54,15 @@ public:
     // Pulls in what the driver holds without waiting (some serial drivers stop
     // signalling new bytes; the bus calls this at a modest cadence while waiting).
     void pump();
+    // Until the next call, the port needs to signal readyRead only once
+    // `bytes` more bytes have come (1: at every byte). On Linux a tty is then
+    // reported readable only once they wait (VMIN `bytes`, at most 255, with
+    // VTIME 0), so a reply whose length is known wakes the program once
+    // rather than once a byte; other systems and other devices signal every
+    // byte as before. What is read is not changed: inBufferCount(), input()
+    // and pump() still take every byte that waits.
+    void awaitBytes(int bytes);
+
     // The first n bytes waiting, copied into `out` (room for n bytes) and left
     // in the buffer, without an allocation; returns how many were copied.
     int peek(char *out, int n) const;
@@ -85,6 +98,16 @@ private:
     void onError();
 
     QSerialPort *m_port;
+#ifdef Q_OS_LINUX
+    // The device is a tty whose line discipline wakes readers at VMIN bytes;
+    // the VMIN set on it (1 stands for Qt's 0 as well: both wake at every
+    // byte).
+    bool m_wakeCount = false;
+    int m_vmin = 1;
+    // The line's settings as last read, so that a change of VMIN costs one
+    // system call; dropped whenever the port's own settings change.
+    std::unique_ptr<termios> m_line;
+#endif
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,n,8,1");
     int m_baud = 9600;

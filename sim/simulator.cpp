@@ -472,6 +472,12 @@ void Simulator::handleFrame(const QByteArray &frame, qint64 atUs)
     case Fault::Raw:
         reply = fault.raw;
         break;
+    case Fault::Split: {
+        const qsizetype first = std::clamp<qsizetype>(fault.bytes, 0, reply.size());
+        queueOut(reply.left(first), 0);
+        queueOut(reply.mid(first), qint64(std::max(0, fault.delayMs)) * 1000);
+        return;
+    }
     default:
         break;
     }

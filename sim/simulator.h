@@ -29,6 +29,7 @@ struct Fault {
         WrongAddress,  // normal answer from address + 1
         Exception,     // Modbus exception reply, code `bytes` (default 2)
         Raw,           // answer exactly `raw`, no CRC added
+        Split,         // the normal answer in two parts: its first `bytes` bytes, the rest delayMs later
     };
     Kind kind = None;
     int delayMs = 0;
@@ -44,6 +45,7 @@ struct Fault {
     static Fault wrongAddress() { return {WrongAddress, 0, 0, {}}; }
     static Fault exception(int code = 2) { return {Exception, 0, code, {}}; }
     static Fault rawReply(const QByteArray &bytes) { return {Raw, 0, 0, bytes}; }
+    static Fault split(int firstBytes, int pauseMs) { return {Split, pauseMs, firstBytes, {}}; }
 };
 
 struct LoggedRequest {

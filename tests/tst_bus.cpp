@@ -26,6 +26,9 @@ struct DepthOwner : QObject {
 };
 
 void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The exchanges of TestBus::countedWaits.
+enum WaitShape { ReadAtLeast, ReadExact, WriteAtLeast6, DumpUntilQuiet };
 }
 
 class TestBus : public QObject {
@@ -44,6 +47,25 @@ class TestBus : public QObject {
         QVERIFY(bus.port().setCommPort(1));
         QVERIFY(bus.port().setSettings("9600,n,8,1"));
         QVERIFY2(bus.port().setPortOpen(true), qPrintable(bus.port().errorText()));
+    }
+
+    // Runs `ex`, counting the port's data signals meanwhile (each is a
+    // wake-up of the program at the port).
+    struct Counted {
+        Reply reply;
+        int wakes = 0;
+        qint64 elapsedMs = 0;
+    };
+    Counted countedExchange(const Exchange &ex)
+    {
+        Counted out;
+        QMetaObject::Connection c = connect(&bus.port(), &SerialPort::readyRead, this, [&] { ++out.wakes; });
+        QElapsedTimer t;
+        t.start();
+        out.reply = bus.exchange(ex);
+        out.elapsedMs = t.elapsed();
+        disconnect(c);
+        return out;
     }
 
 private slots:
@@ -485,6 +507,126 @@ private slots:
         r = bus.exchange(Exchange::exact(readHoldingFrame(1, 0, 8), 21, 300));
         QVERIFY(t.elapsed() >= 290);
         QCOMPARE(r.status, ReplyStatus::Short);
+    }
+
+    // Waits that end on a byte count, with the reply paced at the line's
+    // rate: each is judged as before (whole, split by a pause, cut short,
+    // an exception, a dump collected until the line rests); a reply of known
+    // length wakes the program at most three times (at its first byte, at the
+    // five bytes of a possible exception, at the rest) rather than once a
+    // byte; and once the wait has ended a single byte of noise is drained at
+    // once.
+    void countedWaits_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("faultBytes");
+        QTest::addColumn<int>("faultMs");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("replyBytes"); // -1: the module's whole answer
+        QTest::addColumn<int>("mostWakes");  // -1: every byte may wake it
+        const int none = int(sim::Fault::None), split = int(sim::Fault::Split);
+        const int cut = int(sim::Fault::Short), exception = int(sim::Fault::Exception);
+        const int good = int(ReplyStatus::Good);
+        QTest::newRow("read 16, whole") << int(ReadAtLeast) << none << 0 << 0 << good << -1 << 3;
+        QTest::newRow("read 16, split after 7 bytes by 150 ms") << int(ReadAtLeast) << split << 7 << 150 << good << -1 << 3;
+        QTest::newRow("read 16, split after 3 bytes by 150 ms") << int(ReadAtLeast) << split << 3 << 150 << good << -1 << 3;
+        QTest::newRow("read 8 exact, split before its CRC") << int(ReadExact) << split << 19 << 150 << good << -1 << 3;
+        QTest::newRow("read 16, cut to 10 bytes") << int(ReadAtLeast) << cut << 10 << 0 << int(ReplyStatus::Short) << 10 << 3;
+        QTest::newRow("read 16, cut to 3 bytes") << int(ReadAtLeast) << cut << 3 << 0 << int(ReplyStatus::Short) << 3 << 2;
+        QTest::newRow("read 16, exception") << int(ReadAtLeast) << exception << 2 << 0 << int(ReplyStatus::Exception) << 5 << 2;
+        QTest::newRow("read 8 exact, exception") << int(ReadExact) << exception << 3 << 0 << int(ReplyStatus::Exception) << 5 << 2;
+        QTest::newRow("write, counted as 6") << int(WriteAtLeast6) << none << 0 << 0 << good << 8 << 3;
+        QTest::newRow("write, exception") << int(WriteAtLeast6) << exception << 2 << 0 << int(ReplyStatus::Exception) << 5 << 2;
+        QTest::newRow("dump collected until quiet") << int(DumpUntilQuiet) << none << 0 << 0 << good << -1 << -1;
+    }
+    void countedWaits()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, fault);
+        QFETCH(int, faultBytes);
+        QFETCH(int, faultMs);
+        QFETCH(int, status);
+        QFETCH(int, replyBytes);
+        QFETCH(int, mostWakes);
+        sim->setBaud(9600);
+        // A reply that comes runs well inside its limit; one cut short waits
+        // out a limit that is short for a test.
+        const bool cutShort = fault == int(sim::Fault::Short);
+        const int limitMs = cutShort ? 300 : 30000;
+        Exchange ex;
+        switch (shape) {
+        case ReadAtLeast:
+            ex = Exchange::atLeast(readHoldingFrame(1, 0, 16), 37, limitMs);
+            break;
+        case ReadExact:
+            ex = Exchange::exact(readHoldingFrame(1, 0x50, 8), 21, limitMs);
+            break;
+        case WriteAtLeast6:
+            ex = Exchange::atLeast(writeSingleFrame(1, 0x10, 7), 6, limitMs);
+            break;
+        default: {
+            // A dump whose length the module decides: 40 bytes where 8 are
+            // the least that counts.
+            QByteArray dump(40, '\0');
+            for (int i = 0; i < dump.size(); ++i)
+                dump[i] = char(i);
+            sim->setCeHandler(1, [dump](const QByteArray &) { return dump; }, true);
+            ex = Exchange::atLeast(rawFrame(hex("01 CE 0A 30 00 00")), 8, limitMs);
+            ex.collectUntilQuiet = true;
+            break;
+        }
+        }
+        const QByteArray answer = shape == DumpUntilQuiet ? QByteArray() : sim->answerFor(ex.request);
+        if (fault != int(sim::Fault::None))
+            sim->pushFault(sim::Fault{sim::Fault::Kind(fault), faultMs, faultBytes, {}});
+        const auto [r, wakes, elapsed] = countedExchange(ex);
+        QCOMPARE(int(r.status), status);
+        if (shape == DumpUntilQuiet)
+            QCOMPARE(r.bytes.size(), 40);
+        else if (replyBytes < 0)
+            QCOMPARE(r.bytes, answer);
+        else if (status != int(ReplyStatus::Exception))
+            QCOMPARE(r.bytes, answer.left(replyBytes));
+        else
+            QCOMPARE(r.bytes.size(), replyBytes);
+        if (!cutShort)
+            QVERIFY2(elapsed < limitMs, "the wait ran to its limit");
+#ifdef Q_OS_LINUX
+        // The look once a second at a long wait (its timer may run on from
+        // an earlier exchange) takes what waits early.
+        if (mostWakes >= 0) {
+            const qint64 looks = 1 + elapsed / Bus::kStallGuardMs;
+            QVERIFY2(wakes <= mostWakes + looks, qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakes).arg(elapsed)));
+        }
+#else
+        Q_UNUSED(mostWakes);
+#endif
+        // The bus is idle again: a single byte of noise is drained as it comes.
+        const qint64 dropped = bus.droppedBytes();
+        sim->injectBytes(hex("55"));
+        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 1, test::kWaitCeilingMs);
+        sim->setBaud(0);
+    }
+
+    // Once the line is seen to pace its replies, a reply of known length
+    // wakes the program twice: at the five bytes of a possible exception and
+    // at the rest.
+    void pacedRepliesWakeTwice()
+    {
+        sim->setBaud(9600);
+        // A limit of one look's interval: the look at a long wait never comes
+        // into these waits.
+        const Exchange ex = Exchange::atLeast(readHoldingFrame(1, 0, 16), 37, Bus::kStallGuardMs);
+        QVERIFY(bus.exchange(ex).good());
+        for (int i = 0; i < 3; ++i) {
+            const auto [r, wakes, elapsed] = countedExchange(ex);
+            QVERIFY(r.good());
+#ifdef Q_OS_LINUX
+            QVERIFY2(wakes <= 2, qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakes).arg(elapsed)));
+#endif
+        }
+        sim->setBaud(0);
     }
 
     void judgeShortInputs_data()
