@@ -175,13 +175,15 @@ int Bus::quietMs() const
 // dropped: the next request to that module waits until
 //     max(3.5 character times, the failed limit, at least 200 ms, at most 1 s)
 // have passed since the failure and the line has been quiet for 3.5 character
-// times, and whatever arrives meanwhile is dropped. A request to another
-// address does not wait, so a scan keeps its pace; the guard of the failed
-// module stays meanwhile. That is safe for Modbus replies, whose address is
-// checked: a late one cannot pass as another module's reply (a reply in the
-// modules' own 0xCE format, or one that is only shown, is not checked). A line
-// that never rests holds that module at most kGuardMaxMs longer; the flush
-// before the request then drops what waits.
+// times, and whatever arrives meanwhile is dropped. The limit and its bounds
+// are on the bus's time scale, like every limit; the character times are the
+// line's own. A request to another address does not wait, so a scan keeps
+// its pace; the guard of the failed module stays meanwhile. That is safe for
+// Modbus replies, whose address is checked: a late one cannot pass as another
+// module's reply (a reply in the modules' own 0xCE format, or one that is
+// only shown, is not checked). A line that never rests holds that module at
+// most kGuardMaxMs longer (also on the time scale); the flush before the
+// request then drops what waits.
 namespace {
 constexpr int kGuardMinMs = 200;
 constexpr int kGuardLimitMaxMs = 1000;
@@ -190,7 +192,7 @@ constexpr int kGuardMaxMs = 2000;
 
 int Bus::guardMs(int timeoutMs) const
 {
-    return qMax(charTimesMs(), qBound(kGuardMinMs, timeoutMs, kGuardLimitMaxMs));
+    return qMax(charTimesMs(), int(qBound(kGuardMinMs, timeoutMs, kGuardLimitMaxMs) * m_timeScale));
 }
 
 void Bus::startGuard(const Exchange &failed)
@@ -198,8 +200,8 @@ void Bus::startGuard(const Exchange &failed)
     const int address = failed.request.isEmpty() ? -1 : std::uint8_t(failed.request.at(0));
     m_guards.removeIf([address](const Guard &g) { return g.address == address; });
     const qint64 now = m_clock.elapsed();
-    const qint64 end = now + guardMs(int(failed.timeoutMs * m_timeScale));
-    m_guards.append(Guard{address, failed.alternateAddress, end, end + kGuardMaxMs});
+    const qint64 end = now + guardMs(failed.timeoutMs);
+    m_guards.append(Guard{address, failed.alternateAddress, end, end + qint64(kGuardMaxMs * m_timeScale)});
 }
 
 void Bus::pruneGuards()

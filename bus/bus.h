@@ -109,7 +109,9 @@ public:
     static ReplyStatus judge(const Exchange &ex, QByteArrayView reply);
 
     // Scales every time limit (tests of long limits); 1.0 in the program.
-    // The guard time after a failed exchange is not scaled.
+    // The guard after a failed exchange follows it (the failed limit, its
+    // bounds and the hold of a line that never rests); only its 3.5
+    // character times stay real.
     void setTimeScale(double scale) { m_timeScale = scale; }
     double timeScale() const { return m_timeScale; }
 
@@ -120,8 +122,8 @@ public:
     // that module goes on the wire only when it has ended.
     bool guarding() const;
     // How long a reply to an exchange with limit `timeoutMs` is still awaited
-    // after that exchange failed, at the port's current rate (see Bus::guardMs
-    // in bus.cpp).
+    // after that exchange failed, at the port's current rate and time scale
+    // (see Bus::guardMs in bus.cpp).
     int guardMs(int timeoutMs) const;
     // The interval of the look at the port (for serial drivers that stop
     // signalling received bytes) while a reply is awaited for longer than

@@ -306,31 +306,39 @@ private slots:
     // check), whatever the limit: 150 ms late, and late by 90 % of the guard.
     // The next request, queued at once as a poll tick would, gets its own. The
     // same holds where whatever came is used (a silent module's verdict is
-    // good there, but its wait was ended by its limit).
+    // good there, but its wait was ended by its limit). The 3 s limit runs on
+    // the bus's clock at a fifth of its pace, its guard (the 1 s ceiling) with
+    // it; lateness is on the line's clock.
     void lateReplyIsNotTheNextReply_data()
     {
         QTest::addColumn<int>("limitMs");
+        QTest::addColumn<double>("scale");
         QTest::addColumn<int>("lateMs");
         QTest::addColumn<int>("judgement");
         for (const int limit : {200, 500, 3000}) {
-            const int guard = qBound(200, limit, 1000);
-            QTest::addRow("limit %d, 150 ms late", limit) << limit << 150 << int(Judgement::Exact);
-            QTest::addRow("limit %d, 90%% of the guard late", limit) << limit << guard * 9 / 10
+            const double scale = limit > 1000 ? 0.2 : 1.0;
+            const int guard = int(qBound(200, limit, 1000) * scale);
+            QTest::addRow("limit %d, 150 ms late", limit) << limit << scale << 150 << int(Judgement::Exact);
+            QTest::addRow("limit %d, 90%% of the guard late", limit) << limit << scale << guard * 9 / 10
                                                                       << int(Judgement::Exact);
         }
-        QTest::newRow("whatever came, limit 200, 150 ms late") << 200 << 150 << int(Judgement::None);
-        QTest::newRow("whatever came, limit 500, 90% of the guard late") << 500 << 450 << int(Judgement::None);
+        QTest::newRow("whatever came, limit 200, 150 ms late") << 200 << 1.0 << 150 << int(Judgement::None);
+        QTest::newRow("whatever came, limit 500, 90% of the guard late") << 500 << 1.0 << 450
+                                                                         << int(Judgement::None);
     }
     void lateReplyIsNotTheNextReply()
     {
         QFETCH(int, limitMs);
+        QFETCH(double, scale);
         QFETCH(int, lateMs);
         QFETCH(int, judgement);
-        QCOMPARE(bus.guardMs(limitMs), qBound(200, limitMs, 1000));
+        bus.setTimeScale(scale);
+        const int realLimitMs = int(limitMs * scale);
+        QCOMPARE(bus.guardMs(limitMs), int(qBound(200, limitMs, 1000) * scale));
         const QByteArray probe = readHoldingFrame(1, 0x50, 8);
         sim->setRegister(1, 0x53, 100);
         const QByteArray stale = sim->answerFor(probe);
-        sim->pushFault(sim::Fault::late(limitMs + lateMs));
+        sim->pushFault(sim::Fault::late(realLimitMs + lateMs));
         const qint64 dropped = bus.droppedBytes();
         QObject scope; // the bus's own write times, not the simulator's reading times
         QElapsedTimer clock;
@@ -355,7 +363,7 @@ private slots:
         // limit and the guard after it; a millisecond for the timers' rounding).
         QCOMPARE(sim->log().size(), 2);
         QCOMPARE(writtenAtMs.size(), 2);
-        QVERIFY(writtenAtMs[1] - writtenAtMs[0] >= limitMs + bus.guardMs(limitMs) - 1);
+        QVERIFY(writtenAtMs[1] - writtenAtMs[0] >= realLimitMs + bus.guardMs(limitMs) - 1);
     }
 
     // A reply cut by its limit is still arriving, whatever its verdict: where
@@ -389,20 +397,24 @@ private slots:
         const qsizetype tail = answer.size() - r.bytes.size();
 
         sim->pushFault(sim::Fault::silence());
+        bus.setTimeScale(0.1); // the guard runs on as it started; the silent wait is short
         r = bus.exchange(ex);
         QVERIFY2(r.bytes.isEmpty(), qPrintable(hexSpaced(r.bytes)));
         QCOMPARE(r.status, ex.judgement == Judgement::None ? ReplyStatus::Good : ReplyStatus::Short);
         QCOMPARE(bus.droppedBytes() - dropped, qint64(tail));
-        QCOMPARE(sim->requests().size(), 2);
+        QVERIFY(sim->waitForRequests(2, test::kWaitCeilingMs)); // framed once the line rests
     }
 
     // Noise after a failed exchange holds that module's next request until the
     // line has been quiet for 3.5 character times, but a line that never rests
-    // holds it at most 2 s past its guard; the flush before the request then
-    // drops what waits. At 300 baud the noise's bytes come 33 ms apart, well
-    // inside the 129 ms quiet time, for ten seconds.
+    // holds it at most 2 s past its guard (on the bus's clock, here 0.5 s);
+    // the flush before the request then drops what waits. At 300 baud the
+    // noise's bytes come 33 ms apart, well inside the 129 ms quiet time, for
+    // ten seconds.
     void restlessLineHoldsAtMostTwoSeconds()
     {
+        const double scale = 0.25;
+        bus.setTimeScale(scale);
         sim->setBaud(300);
         QVERIFY(bus.port().setSettings("300,n,8,1"));
         const QByteArray probe = readHoldingFrame(1, 0x50, 8);
@@ -424,7 +436,7 @@ private slots:
         QCOMPARE(writtenAtMs.size(), 2);
         // The limit, the guard and the hold (a millisecond for the timers' rounding).
         const qint64 gapMs = writtenAtMs[1] - writtenAtMs[0];
-        QVERIFY2(gapMs >= 300 + bus.guardMs(300) + 2000 - 1, qPrintable(QString::number(gapMs)));
+        QVERIFY2(gapMs >= (300 + 2000) * scale + bus.guardMs(300) - 1, qPrintable(QString::number(gapMs)));
         // It went out while the noise went on.
         QVERIFY2(droppedAtWrite - dropped < noise.size(), qPrintable(QString::number(droppedAtWrite - dropped)));
     }
@@ -487,6 +499,14 @@ private slots:
         QVERIFY(bus.port().setSettings("110,n,8,1"));
         QCOMPARE(bus.guardMs(100), 351);    // 3.5 character times at 110 baud
         QVERIFY(bus.port().setSettings("9600,n,8,1"));
+        // On the bus's time scale, as every limit; 3.5 character times stay real.
+        bus.setTimeScale(0.5);
+        QCOMPARE(bus.guardMs(100), 100);
+        QCOMPARE(bus.guardMs(500), 250);
+        QCOMPARE(bus.guardMs(13000), 500);
+        bus.setTimeScale(0.01);
+        QCOMPARE(bus.guardMs(13000), 10);
+        QCOMPARE(bus.guardMs(100), 5);      // 3.5 character times at 9600 baud
     }
 
     // A complete exception reply ends the wait at once; a truncated reply

@@ -236,9 +236,10 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("echo");
         QTest::addColumn<QString>("countAfterTwo"); // Labfhzj after a 2-byte reply (5 before)
-        QTest::newRow("upload write") << "Command29" << " 1 00 E4=>" << "7";
-        QTest::newRow("gain 16") << "Command5" << " 1 E8 10 =>" << "2";
-        QTest::newRow("zero calibration") << "comi" << " 1 1A 37=>" << "2";
+        QTest::addColumn<int>("limitMs");           // the command's time limit
+        QTest::newRow("upload write") << "Command29" << " 1 00 E4=>" << "7" << 13000;
+        QTest::newRow("gain 16") << "Command5" << " 1 E8 10 =>" << "2" << 25000;
+        QTest::newRow("zero calibration") << "comi" << " 1 1A 37=>" << "2" << 25000;
     }
     void oneByteIsNoReplyHere()
     {
@@ -247,22 +248,19 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, echo);
         QFETCH(QString, countAfterTwo);
+        QFETCH(int, limitMs);
         IsolatedDcPanel *p = open();
         p->Option1->setChecked(true);
         p->Combo1->setEditText("1 上传");
         p->Labfhzj->setText("5");
         fx->sim.clearLog();
-        Bus::instance().setTimeScale(0.01);
-        fx->sim.pushFault(sim::Fault::shortReply(1));
-        p->findChild<QPushButton *>(button)->click();
-        QVERIFY(fx->sim.waitForRequests(1));
+        fx->clickAgainstOneByteReply(p->findChild<QPushButton *>(button), limitMs);
+        QCOMPARE(fx->sim.requests().size(), 1);
         QCOMPARE(p->Text4->toPlainText(), echo);
         QCOMPARE(p->Labfhzj->text(), QString("5"));
-        // Two bytes are a reply (awaited for the whole limit, so a busy
-        // machine's late bytes count).
-        Bus::instance().setTimeScale(1.0);
-        fx->sim.pushFault(sim::Fault::shortReply(2));
-        p->findChild<QPushButton *>(button)->click();
+        // Two bytes are a reply.
+        fx->clickAgainstShortReply(p->findChild<QPushButton *>(button), limitMs, 2);
+        QCOMPARE(fx->sim.requests().size(), 2);
         QVERIFY(p->Text4->toPlainText().startsWith(echo));
         QVERIFY(p->Text4->toPlainText().size() > echo.size());
         QCOMPARE(p->Labfhzj->text(), countAfterTwo);

@@ -82,7 +82,17 @@ void SimFixture::clickAgainstOneByteReply(QAbstractButton *button, int limitMs)
 
 void SimFixture::sendAgainstOneByteReply(const std::function<void()> &send, int limitMs)
 {
-    sim.pushFault(sim::Fault::shortReply(1));
+    sendAgainstShortReply(send, limitMs, 1);
+}
+
+void SimFixture::clickAgainstShortReply(QAbstractButton *button, int limitMs, int bytes)
+{
+    sendAgainstShortReply([button] { button->click(); }, limitMs, bytes);
+}
+
+void SimFixture::sendAgainstShortReply(const std::function<void()> &send, int limitMs, int bytes)
+{
+    sim.pushFault(sim::Fault::shortReply(bytes));
     Bus::instance().setTimeScale(qMin(1.0, 600.0 / limitMs));
     send();
 }

@@ -61,6 +61,8 @@ public:
     // The same for a command run by `send` (a command that is no button's,
     // or a click whose request goes out at the next tick).
     void sendAgainstOneByteReply(const std::function<void()> &send, int limitMs);
+    // The same with the reply cut to `bytes` bytes.
+    void clickAgainstShortReply(QAbstractButton *button, int limitMs, int bytes);
 
     sim::Simulator sim;
     // Bytes the bus has written since start(): the simulator's log waits for
@@ -69,6 +71,7 @@ public:
     std::shared_ptr<ScriptedDialogs> dialogs;
 
 private:
+    void sendAgainstShortReply(const std::function<void()> &send, int limitMs, int bytes);
     QString m_error;
     bool m_started = false;
     qint64 m_written = 0;
