@@ -17,6 +17,7 @@
 #include "bus/frame.h"
 #include "panels/common/calkit.h"
 #include "panels/common/energyclear.h"
+#include "panels/common/formwidgets.h"
 #include "panels/common/numbers.h"
 #include "panels/common/panelregistry.h"
 #include "platform/namedwidget.h"
@@ -58,6 +59,7 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
     auto *rangeRow = new QHBoxLayout;
     Text3[0] = namedWidget<QLineEdit>(QStringLiteral("Text3_0"), kHint, values);
     Text3[0]->setReadOnly(true);
+    Text3[0]->setMinimumWidth(Text3[0]->fontMetrics().horizontalAdvance(kHint) + 10);
     Text3[0]->setVisible(m_config.hintShown);
     rangeRow->addWidget(Text3[0], 2);
     for (int i = 0; i < 2; ++i) {
@@ -93,16 +95,16 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
     if (Command5)
         connect(Command5, &QPushButton::clicked, this, &AcCollector::Command5_Click);
 
-    // --- the window ---
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(values);
+    // --- the window: values, commons and channel buttons on the left, the
+    // debug frame beside them, so the window stays low ---
+    auto *main = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    left->addWidget(values);
     auto *commons = new QHBoxLayout;
     commons->addWidget(countersGroup());
     commons->addWidget(stopwatchGroup());
     commons->addWidget(switchGroup());
-    main->addLayout(commons);
-    auto *lower = new QHBoxLayout;
-    auto *left = new QVBoxLayout;
+    left->addLayout(commons);
     left->addWidget(FraOrder);
     if (Frame4) {
         auto *linear = new QHBoxLayout;
@@ -111,9 +113,8 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
         left->addLayout(linear);
     }
     left->addStretch(1);
-    lower->addLayout(left);
-    lower->addWidget(debugGroup(), 1);
-    main->addLayout(lower);
+    main->addLayout(left);
+    main->addWidget(debugGroup(), 1);
 
     // --- load: read mode, stopwatch, then the ranges of the selected module ---
     formLoad();
@@ -133,6 +134,7 @@ void AcCollector::buildValues(QWidget *host)
         if (box <= 0)
             continue;
         Text3[box] = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(box), QString(), host);
+        sizeToText(Text3[box], QStringLiteral("-00000.0000"));
     }
     int row = 0;
     for (const QList<int> &cells : m_config.rows) {

@@ -151,6 +151,9 @@ void PanelBase::buildDebugBox()
     Text4->setUndoRedoEnabled(false); // rewritten by every poll; no history to keep
     Text4->setTabChangesFocus(true);  // Tab moves on through the panel's controls
     Text4->setMinimumHeight(Text4->fontMetrics().lineSpacing() * 4 + 12);
+    // Four lines ask no more of the window's height; where the frame has room
+    // to spare, the box takes it.
+    Text4->setSizePolicy(Text4->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     Text4->setMinimumWidth(Text4->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 36);
     Label8 = named(plainLabel(QStringLiteral("返回字节数:")), "Label8");
     Labfhzj = named(plainLabel(QStringLiteral("0")), "Labfhzj");
