@@ -31,6 +31,7 @@ Power12Description makeDqado8()
 {
     Power12Description d;
     d.panel = QStringLiteral("DQADO8");
+    d.debugPlacement = DebugPlacement::Beside;
     d.caption = QStringLiteral("XW-QABY8/QADO8 多功能6路/12路单相功率产品测试窗口");
     Block b;
     b.start = 0;
@@ -67,6 +68,7 @@ Power12Description makeDqadu4()
 {
     Power12Description d;
     d.panel = QStringLiteral("DQADU4");
+    d.debugPlacement = DebugPlacement::Beside;
     d.caption = QStringLiteral("XW-QADU4 12路单相功率产品测试窗口");
     Block b;
     b.start = 0;

@@ -101,6 +101,7 @@ Power12Description makeDqafi4()
 {
     Power12Description d;
     d.panel = QStringLiteral("DQAFI4");
+    d.debugPlacement = DebugPlacement::Beside;
     d.caption = QStringLiteral("XW-QAFI4 12路单相功率产品测试窗口");
     d.boxes = labelled(0, {QStringLiteral("F:")});
     d.boxes += labelled(1, numbered(QStringLiteral("V"), 1, 12));
@@ -191,6 +192,7 @@ Power12Description makeDqafy4()
 {
     Power12Description d;
     d.panel = QStringLiteral("DQAFY4");
+    d.debugPlacement = DebugPlacement::Beside;
     d.caption = QStringLiteral("XW-QAFY4 4回路三相组合功率采集器测试窗口");
     d.boxes = labelled(0, {QStringLiteral("开关量")});
     d.boxes += labelled(1, numbered(QStringLiteral("I"), 1, 12));

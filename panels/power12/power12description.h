@@ -123,7 +123,10 @@ enum class Lists {
     NoPhase,    // Fraline and Fravolt with empty lists, no Fraphase
     Empty,      // all three frames, their lists empty
 };
-enum class DebugPlacement { Shown, Greyed, BeyondEdge };
+// Where the channel buttons and the debug frame stand: below the values, the
+// same greyed, below the commons beside the values (a narrow value grid keeps
+// the window low that way), or below the window's edge.
+enum class DebugPlacement { Shown, Greyed, Beside, BeyondEdge };
 
 struct NamedCaption {
     QString name;

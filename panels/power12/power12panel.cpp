@@ -75,7 +75,14 @@ Power12Panel::Power12Panel(const Power12Description &description, Load load, QWi
     buildLists();
     buildDebugFrame();
     m_valueColumn->addStretch(1);
-    main->addWidget(commonsColumn());
+    // The commons, and the debug area below them where it stands beside the
+    // values.
+    auto *side = new QVBoxLayout;
+    side->addWidget(commonsColumn());
+    if (m_desc.debugPlacement == DebugPlacement::Beside)
+        side->addWidget(m_debugArea);
+    side->addStretch(1);
+    main->addLayout(side);
 
     if (load == Load::Now)
         finishLoad();
@@ -303,9 +310,10 @@ void Power12Panel::buildDebugFrame()
         }
     }
 
-    m_debugArea = new QWidget;
+    m_debugArea = new QWidget(this); // the panel finds its buttons by name from now on
     m_debugArea->setObjectName(QStringLiteral("debugArea"));
-    auto *h = new QHBoxLayout(m_debugArea);
+    QBoxLayout *h = m_desc.debugPlacement == DebugPlacement::Beside ? static_cast<QBoxLayout *>(new QVBoxLayout(m_debugArea))
+                                                                     : new QHBoxLayout(m_debugArea);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(FraOrder);
     h->addWidget(debugGroup(), 1);
@@ -313,7 +321,7 @@ void Power12Panel::buildDebugFrame()
         debugGroup()->setEnabled(false);
     if (m_desc.debugPlacement == DebugPlacement::BeyondEdge)
         m_debugArea->setParent(this); // placed below the window's edge by finishLoad()
-    else
+    else if (m_desc.debugPlacement != DebugPlacement::Beside)
         m_valueColumn->addWidget(m_debugArea);
 
     // Captions that differ from the design texts.
