@@ -5,7 +5,8 @@
 // - the window, frame included, lies within the screen's available area, and
 //   it opens centred on it (every panel's load centres its window);
 // - on the large screen the panel needs no scroll bar and shows whole on the
-//   screen less a taskbar (1920 x 1040);
+//   screen less a taskbar (1920 x 1040); all but a few panels with large value
+//   grids show whole on the small screen less a taskbar (1366 x 728) too;
 // - on the small screen every enabled control the panel shows can be
 //   scrolled into view, and controls the panel keeps out of sight (behind a
 //   front frame, beyond an edge) stay out of sight however it is scrolled.
@@ -158,6 +159,12 @@ private slots:
                                     || whole.height() + frame.top() + frame.bottom() > bench.height();
         qInfo("%s: %dx%d%s", qPrintable(w->objectName()), whole.width(), whole.height(),
               scrollsOnBench ? ", scrolls on 1366 x 728" : "");
+
+        // The panels whose value grids are still too large for the bench
+        // screen; every other panel shows whole there.
+        static const QStringList tooLargeForBench = {QStringLiteral("DQAFI6"), QStringLiteral("DQABY8"),
+                                                     QStringLiteral("DQADO4A"), QStringLiteral("DQAGI8")};
+        QVERIFY2(!scrollsOnBench || tooLargeForBench.contains(w->objectName()), "scrolls on 1366 x 728");
 
         QScrollArea *scroll = screenScrollArea(w);
         if (largeScreen()) {
