@@ -49,7 +49,7 @@ public:
         Icon icon;
         Buttons buttons;
         bool isInput = false;
-        QString defaultText; // input boxes: the text proposed
+        QString defaultText{}; // input boxes: the text proposed
     };
     QList<Shown> shown;
     QList<Answer> answers;              // consumed in order by message()

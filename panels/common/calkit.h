@@ -108,7 +108,7 @@ struct StatedMinReply {
 // minReply must be given.
 struct CalibrationCommand {
     QByteArray frame;            // complete frame, CRC included
-    std::optional<QString> echo; // replaces Text4 when set; none: the dump is appended to what Text4 holds
+    std::optional<QString> echo{}; // replaces Text4 when set; none: the dump is appended to what Text4 holds
     int expected = 0;            // reply bytes awaited
     int timeoutMs = 13000;
     StatedMinReply minReply;     // fewer bytes received: nothing changes (the echo stays)

@@ -243,12 +243,13 @@ void GainCalibrationKit::calibrate()
     const auto address = m_panel->commandAddress(PanelBase::CommandCheck::OpenPort);
     if (!address)
         return;
-    // One byte is a reply: the command stops only when none came. The dump
-    // replaces the box.
+    // Whatever came is the answer, nothing included: the count and the dump
+    // always show this command's reply (0 and an empty box for silence), so an
+    // earlier reply never stays on screen as if it were this one's.
     runCalibration(*m_panel, {.frame = gainCalibrateFrame(*address, entry->code, gain),
                               .expected = m_config.replyBytes,
                               .timeoutMs = m_config.timeoutMs,
-                              .minReply = MinReply::OneByte,
+                              .minReply = MinReply::Anything,
                               .side = BlankSide::Before,
                               .replaceWithDump = true,
                               .keepsDump = false});

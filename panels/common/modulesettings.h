@@ -131,11 +131,11 @@ private:
 struct SettingWrite {
     std::uint16_t reg = 0;
     // Asked first (OK/Cancel, warning icon) when the question is not empty.
-    QString question;
-    QString title;
+    QString question{};
+    QString title{};
     // Written into Text4 after the address (" 1" + echo) when set; none: the
     // dump is appended to what Text4 holds.
-    std::optional<QString> echo;
+    std::optional<QString> echo{};
     int timeoutMs = 500;
     StatedMinReply minReply; // fewer bytes received: nothing is dumped or counted
     int dumpLength = 8;
