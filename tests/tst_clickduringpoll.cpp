@@ -1,6 +1,6 @@
 // Buttons clicked during a poll read (see support/clickduringpoll.h). CTest
-// runs the table in parts side by side, naming the part in XW_TABLE_PART
-// (1 to kClickDuringPollParts); run by hand without it, the whole table runs.
+// runs the table in parts side by side, naming the part and the number of
+// parts in XW_TABLE_PART ("2/4"); run by hand without it, the whole table runs.
 #include <QtTest>
 
 #include "support/clickduringpoll.h"
@@ -16,11 +16,10 @@ private slots:
     void cleanup() { test::closeClickDuringPollWindows(); }
     void clickWaitsForThePollRead_data()
     {
-        const int part = qEnvironmentVariableIntValue("XW_TABLE_PART");
-        if (part >= 1 && part <= test::kClickDuringPollParts)
-            test::clickDuringPollRows(part - 1, test::kClickDuringPollParts);
-        else
-            test::clickDuringPollRows(0, 1);
+        const QString text = qEnvironmentVariable("XW_TABLE_PART");
+        const auto part = test::tablePart(text);
+        QVERIFY2(part, qPrintable(QStringLiteral("XW_TABLE_PART should be part/parts, not ") + text));
+        test::clickDuringPollRows(*part);
     }
     void clickWaitsForThePollRead() { test::clickDuringPollRow(); }
 };

@@ -4,21 +4,35 @@
 // its frames then go on the wire once, as the same click sends them on an idle
 // panel. A click is never dropped without a word.
 //
-// The table is one, run in parts (tst_clickduringpoll1..4) so that CTest runs
-// them side by side. Each row opens the panel from the main window on a
-// simulated module, fires a tick during whose first read the technician
-// chooses debug mode and clicks, and compares what goes on the wire after
-// that read with what the same click sends on an idle panel.
+// Each row opens the panel from the main window on a simulated module, fires
+// a tick during whose first read the technician chooses debug mode and clicks,
+// and compares what goes on the wire after that read with what the same click
+// sends on an idle panel. Most buttons send from debug mode as it is chosen;
+// the others have a row with the set-up that makes them send (a check box, a
+// prior click, a typed entry, "相位" on the gain kit, ...).
+//
+// The table is one, run in parts that CTest runs side by side: the part
+// "k/n" (the environment's XW_TABLE_PART) runs the rows k, k + n, ... of the
+// table in its order, so that the parts take about the same time.
+#include <QString>
+#include <optional>
 
 namespace xw::test {
 
-// The parts' data function: the rows of panels part, part + parts, ...
-void clickDuringPollRows(int part, int parts);
-// The parts' test function.
-void clickDuringPollRow();
-// The parts' cleanup: closes every window a row opened.
-void closeClickDuringPollWindows();
+// Which part of the table a run takes: rows index, index + count, ...
+struct TablePart {
+    int index = 0; // 0 .. count - 1
+    int count = 1;
+};
+// Parses "k/n" (1 <= k <= n): part k of n. Empty text: the whole table.
+// nullopt for anything else.
+std::optional<TablePart> tablePart(const QString &text);
 
-inline constexpr int kClickDuringPollParts = 4;
+// The data function: the rows of `part`.
+void clickDuringPollRows(TablePart part);
+// The test function.
+void clickDuringPollRow();
+// The cleanup: closes every window a row opened.
+void closeClickDuringPollWindows();
 
 } // namespace xw::test
