@@ -1,7 +1,8 @@
 // The energy clear and the module reset of every family on a closed port:
 // nothing goes on the wire, the debug box says so, and the commands whose
 // last step opens the port when it is closed open it; a port button shows
-// the port's real state throughout, whoever opened or closed it.
+// the port's real state throughout, whoever opened or closed it, and the mode
+// options it disables while the port is closed follow the port the same way.
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,6 +24,22 @@ using namespace xw;
 
 class TestPortState : public QObject {
     Q_OBJECT
+
+    // Starts the simulator with a module of the model code at address 1,
+    // opens its panel as the technician does and waits for its load. Empty,
+    // or what went wrong.
+    static QString openLoaded(test::SimFixture &fx, const QString &code, const QString &panel, QPointer<PanelBase> &p)
+    {
+        if (!fx.start())
+            return fx.error();
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        p = qobject_cast<PanelBase *>(test::openFromMainWindow(code));
+        if (!p)
+            return QStringLiteral("no panel opened");
+        if (p->objectName() != panel)
+            return p->objectName() + QStringLiteral(" opened");
+        return test::waitLoaded(p) ? QString() : QStringLiteral("the load did not end");
+    }
 
 private slots:
     void initTestCase() { test::prepareWholeProgram(); }
@@ -89,12 +106,9 @@ private slots:
         QFETCH(QString, portButton);
         QFETCH(bool, deferred);
         test::SimFixture fx;
-        QVERIFY2(fx.start(), qPrintable(fx.error()));
-        sim::populateModule(fx.sim, 1, code, 250, 5);
-        QPointer<PanelBase> p = qobject_cast<PanelBase *>(test::openFromMainWindow(code));
-        QVERIFY(p);
-        QCOMPARE(p->objectName(), panel);
-        QVERIFY(test::waitLoaded(p));
+        QPointer<PanelBase> p;
+        const QString opened = openLoaded(fx, code, panel, p);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
         p->Timer1->setEnabled(false);
         auto *b = p->findChild<QPushButton *>(button);
         QVERIFY2(b, qPrintable(button));
@@ -132,6 +146,73 @@ private slots:
             test::settle();
             QVERIFY(!fx.sim.requests().isEmpty());
         }
+    }
+
+    // Panels whose port button disables the mode options while the port is
+    // closed, and whose energy clear opens the port again: closed through
+    // the panel's own button in debug mode, the clear leaves the panel as
+    // an open port wants it, with the mode options usable, so one click on
+    // the read option polls again.
+    void clearAfterPortButton_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("portButton");
+        const auto row = [](const char *code, const char *panel, const char *portButton) {
+            QTest::addRow("%s", panel) << code << panel << portButton;
+        };
+        row("QAME11", "DQAME", "Command30");
+        row("QABI11", "DQAMA", "Command16");
+        row("QAMA11", "DQAMAD", "Command16");
+        row("QALI41", "DQALI4", "Command11");
+    }
+
+    void clearAfterPortButton()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, panel);
+        QFETCH(QString, portButton);
+        test::SimFixture fx;
+        QPointer<PanelBase> p;
+        const QString opened = openLoaded(fx, code, panel, p);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        auto *clear = p->findChild<QPushButton *>(QStringLiteral("Command4"));
+        auto *toggle = p->findChild<QPushButton *>(portButton);
+        QVERIFY(clear && toggle);
+
+        p->Option1->click();
+        test::settle();
+        QVERIFY(p->debugMode());
+        QVERIFY(toggle->isEnabled());
+        SerialPort &port = Bus::instance().port();
+        toggle->click();
+        test::settle();
+        QVERIFY(p);
+        QVERIFY(!port.portOpen());
+        QCOMPARE(toggle->text(), QString("打开串口"));
+        QVERIFY(p->debugMode());
+        QVERIFY(!p->Option2->isEnabled()); // the read option waits for the port
+
+        fx.sim.clearLog();
+        QVERIFY(clear->isEnabled());
+        clear->click();
+        test::settle();
+        QVERIFY2(fx.sim.requests().isEmpty(), qPrintable(fx.requestsHex().join(", ")));
+        QCOMPARE(p->Text4->toPlainText(), kPortClosedText);
+        QVERIFY(port.portOpen());
+        QCOMPARE(toggle->text(), QString("关闭串口"));
+        QVERIFY(p->Option1->isEnabled());
+        QVERIFY(p->Option2->isEnabled());
+
+        // One click on the read option, and the poll reads again.
+        p->Option2->click();
+        test::settle();
+        QVERIFY(!p->debugMode());
+        QVERIFY(p->Timer1->isEnabled());
+        fx.sim.clearLog();
+        p->Timer1->fire();
+        test::settle();
+        QVERIFY(!fx.sim.requests().isEmpty());
     }
 };
 

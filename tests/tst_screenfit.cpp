@@ -9,7 +9,8 @@
 //   grids show whole on the small screen less a taskbar (1366 x 728) too;
 // - on the small screen every enabled control the panel shows can be
 //   scrolled into view, and controls the panel keeps out of sight (behind a
-//   front frame, beyond an edge) stay out of sight however it is scrolled.
+//   front frame, beyond an edge) stay out of sight however it is scrolled;
+//   the out-of-sight judgement the panel suites use holds on any screen.
 // The shell's windows are checked for place and size the same way. Each row
 // prints its figures (size, and whether it scrolls on the screen less a
 // taskbar).
@@ -18,10 +19,14 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -190,7 +195,7 @@ private slots:
         QVERIFY(!reachable.isEmpty());
         const auto hiddenStayHidden = [&](const char *where) {
             for (QWidget *c : std::as_const(hidden))
-                QVERIFY2(isOutOfSight(c), qPrintable(c->objectName() + QStringLiteral(" shows ") + where));
+                QVERIFY2(!shownWithin(w, c), qPrintable(c->objectName() + QStringLiteral(" shows ") + where));
         };
         for (QWidget *c : std::as_const(reachable)) {
             if (!c->isEnabled())
@@ -207,6 +212,50 @@ private slots:
         for (QScrollBar *bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()})
             bar->setValue(bar->maximum());
         hiddenStayHidden("scrolled to the end");
+    }
+
+    // Out of sight is the window's design, not the screen's: a control that a
+    // window too large for its screen scrolls out of view is still in sight,
+    // while one behind the front frame or beyond the window's edge is out of
+    // sight however the window scrolls. The window is larger than any screen
+    // the suite runs on, so it scrolls on each.
+    void outOfSightInScrollingWindow()
+    {
+        QWidget window;
+        auto *sight = new OutOfSight(&window);
+        auto *front = new QGridLayout(sight->frontFrame());
+        auto *nearButton = new QPushButton(QStringLiteral("near"));
+        auto *farButton = new QPushButton(QStringLiteral("far"));
+        auto *room = new QWidget;
+        room->setFixedSize(2400, 1400);
+        front->addWidget(nearButton, 0, 0);
+        front->addWidget(room, 1, 1);
+        front->addWidget(farButton, 2, 2);
+        auto *behind = new QVBoxLayout(sight->behindFrame());
+        auto *behindButton = new QPushButton(QStringLiteral("behind"));
+        behind->addWidget(behindButton);
+        auto *beyond = new QVBoxLayout(sight->beyondEdge());
+        auto *beyondButton = new QPushButton(QStringLiteral("beyond"));
+        beyond->addWidget(beyondButton);
+        sight->fit();
+        fitOnScreen(&window);
+        window.show();
+        settle();
+
+        QScrollArea *scroll = screenScrollArea(&window);
+        QVERIFY(scroll);
+        QVERIFY(shownWithin(&window, nearButton) && !shownWithin(&window, farButton));
+        QVERIFY(!isOutOfSight(nearButton));
+        QVERIFY(!isOutOfSight(farButton));
+        QVERIFY(isOutOfSight(behindButton));
+        QVERIFY(isOutOfSight(beyondButton));
+        for (QScrollBar *bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()})
+            bar->setValue(bar->maximum());
+        QVERIFY(!shownWithin(&window, nearButton) && shownWithin(&window, farButton));
+        QVERIFY(!isOutOfSight(nearButton));
+        QVERIFY(!isOutOfSight(farButton));
+        QVERIFY(isOutOfSight(behindButton));
+        QVERIFY(isOutOfSight(beyondButton));
     }
 
     // The main window and the shell's dialogs open centred on the screen,

@@ -443,7 +443,50 @@ PortToggle::PortToggle(QPushButton *button, PortToggleVariant variant, PanelBase
         connect(button, &QPushButton::clicked, this, &PortToggle::click);
     // The caption follows the real port, whoever opens or closes it.
     connect(&Bus::instance(), &Bus::portOpenChanged, this, &PortToggle::syncCaption);
+    connect(&Bus::instance(), &Bus::portOpenChanged, this, &PortToggle::followPort);
     syncCaption();
+}
+
+QList<QAbstractButton *> PortToggle::modeOptions() const
+{
+    const PanelBase *panel = m_panel.data();
+    QList<QAbstractButton *> options;
+    if (!panel)
+        return options;
+    switch (m_variant) {
+    case PortToggleVariant::Plain:
+        break;
+    case PortToggleVariant::ReadLock:
+    case PortToggleVariant::Timers:
+        options = {panel->Option2};
+        break;
+    case PortToggleVariant::ModeSwitch:
+        options = {panel->Option1, panel->Option2};
+        break;
+    }
+    options.removeAll(nullptr);
+    return options;
+}
+
+void PortToggle::holdOptions()
+{
+    for (QAbstractButton *o : modeOptions()) {
+        if (o->isEnabled() && !m_heldOptions.contains(o))
+            m_heldOptions.append(o);
+        o->setEnabled(false);
+    }
+}
+
+void PortToggle::followPort(bool open)
+{
+    if (open) {
+        for (const QPointer<QAbstractButton> &o : std::as_const(m_heldOptions))
+            if (o)
+                o->setEnabled(true);
+        m_heldOptions.clear();
+    } else if (m_panel && m_panel->debugMode()) {
+        holdOptions();
+    }
 }
 
 void PortToggle::syncCaption()
@@ -511,22 +554,13 @@ void PortToggle::click()
     }
     syncCaption();
 
-    if (!panel)
-        return;
-    switch (m_variant) {
-    case PortToggleVariant::Plain:
-        break;
-    case PortToggleVariant::ReadLock:
-    case PortToggleVariant::Timers:
-        if (panel->Option2)
-            panel->Option2->setEnabled(open);
-        break;
-    case PortToggleVariant::ModeSwitch:
-        if (panel->Option1)
-            panel->Option1->setEnabled(open);
-        if (panel->Option2)
-            panel->Option2->setEnabled(open);
-        break;
+    // The mode options the variant governs: usable only while the port is open.
+    if (open) {
+        for (QAbstractButton *o : modeOptions())
+            o->setEnabled(true);
+        m_heldOptions.clear();
+    } else {
+        holdOptions();
     }
 }
 

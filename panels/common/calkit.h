@@ -185,7 +185,9 @@ private:
 // it when it is closed, and shows "关闭串口" while the port is open and
 // "打开串口" while it is closed. The caption follows the real port state: it is
 // set from it at construction, after every click and when the port is lost.
-// A failed open shows the platform's error text (title "提示").
+// A failed open shows the platform's error text (title "提示"). The mode
+// options a variant disables while the port is closed come back when the port
+// opens, also when a command or another window opens it.
 enum class PortToggleVariant {
     Plain,      // nothing more
     ReadLock,   // enables Option2 after opening, disables it after closing
@@ -209,10 +211,22 @@ public:
     void syncCaption();
 
 private:
+    // The mode options the variant disables while the port is closed.
+    QList<QAbstractButton *> modeOptions() const;
+    // Disables them, remembering the ones it disabled.
+    void holdOptions();
+    // The mode options follow the port whoever opens or closes it (this
+    // button, a command that opens it again, another window, its loss): an
+    // open gives back the options a closed port took; a close in debug mode
+    // takes them as this button's close does (in read mode they stay, so the
+    // user can reach debug mode and the port button).
+    void followPort(bool open);
+
     QPointer<QPushButton> m_button;
     PortToggleVariant m_variant;
     QPointer<PanelBase> m_panel;
     QPointer<QAbstractButton> m_option3;
+    QList<QPointer<QAbstractButton>> m_heldOptions; // disabled for a closed port
 };
 
 } // namespace xw

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "panels/common/formwidgets.h"
@@ -107,11 +108,18 @@ bool isOutOfSight(const QWidget *widget)
 {
     if (!widget)
         return true;
-    const QWidget *top = widget->window();
-    const QPoint middle = widget->mapTo(top, widget->rect().center());
-    if (!top->rect().contains(middle))
+    // Judged where the window lays the control out: in the scrolled contents
+    // when the window scrolls them (a control merely scrolled out of view is
+    // scrolled back by the user), else on the window itself (the containers
+    // beyond its edges stay there).
+    const QWidget *area = widget->window();
+    if (const QScrollArea *scroll = screenScrollArea(area))
+        if (scroll->widget() && scroll->widget()->isAncestorOf(widget))
+            area = scroll->widget();
+    const QPoint middle = widget->mapTo(area, widget->rect().center());
+    if (!area->rect().contains(middle))
         return true;
-    const QWidget *at = top->childAt(middle);
+    const QWidget *at = area->childAt(middle);
     return !(at == widget || widget->isAncestorOf(at));
 }
 

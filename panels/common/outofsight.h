@@ -50,7 +50,9 @@ private:
 };
 
 // Whether the middle of the widget lies where its window shows something else
-// (a front frame), or outside the window altogether.
+// (a front frame), or outside the window altogether. A window that scrolls its
+// contents is judged by the whole contents: a control scrolled out of view is
+// not out of sight.
 bool isOutOfSight(const QWidget *widget);
 
 } // namespace xw

@@ -223,30 +223,21 @@ void Dqabe1::buildBehind(QWidget *host)
     countersGroup()->setObjectName(QStringLiteral("Frame5"));
 
     checkoutsendtxt = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("checkoutsendtxt"));
-    auto button = [this](const QString &name, const QString &caption, void (Dqabe1::*slot)()) {
-        auto *b = named(new QPushButton(caption), name);
-        connect(b, &QPushButton::clicked, this, slot);
-        return b;
-    };
-    comi = button(QStringLiteral("comi"), QStringLiteral("直流零点校准"), &Dqabe1::comi_Click);
-    Comv = button(QStringLiteral("Comv"), QStringLiteral("交流零点校准"), &Dqabe1::Comv_Click);
-    comzbzj = button(QStringLiteral("comzbzj"), QStringLiteral("额定值校正"), &Dqabe1::comzbzj_Click);
-    Command10 = button(QStringLiteral("Command10"), QStringLiteral("直流平均额定校正"), &Dqabe1::Command10_Click);
-    Comfzjz = button(QStringLiteral("Comfzjz"), QStringLiteral("单路有效值与平均值校正"), &Dqabe1::Comfzjz_Click);
-    Command7 = button(QStringLiteral("Command7"), QStringLiteral("单路平均值校正"), &Dqabe1::Command7_Click);
-    ComPhaseAngle = button(QStringLiteral("ComPhaseAngle"), QStringLiteral("单路有效值校正"), &Dqabe1::ComPhaseAngle_Click);
     Check_Phase = named(new QCheckBox(QStringLiteral("相位与额定手动")), QStringLiteral("Check_Phase"));
-    Comv->setEnabled(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(plainLabel(QStringLiteral("调试命令发送框:")), 0, 0);
     grid->addWidget(checkoutsendtxt, 0, 1);
     grid->addWidget(Check_Phase, 0, 2);
     int i = 0;
-    for (QPushButton *b : {comi, Comv, comzbzj, Command10, Comfzjz, Command7, ComPhaseAngle}) {
+    for (const CalibrationButton &c : calibrationButtons()) {
+        auto *b = named(new QPushButton(c.caption), c.name);
+        this->*c.button = b;
+        connect(b, &QPushButton::clicked, this, [this, command = c.command] { calibrate(command); });
         grid->addWidget(b, 1 + i / 3, i % 3);
         ++i;
     }
+    Comv->setEnabled(false);
     debugLayout()->insertLayout(0, grid);
     // The stopwatch and the poll period lie in the debug frame here.
     debugLayout()->addWidget(stopwatchGroup());
@@ -452,88 +443,33 @@ void Dqabe1::calibrate(const Calibration &c)
     });
 }
 
-void Dqabe1::comi_Click()
+const QList<Dqabe1::CalibrationButton> &Dqabe1::calibrationButtons()
 {
-    calibrate({.command = 0x30,
-               .second = 0x0A,
-               .timeoutMs = 5000,
-               .echo = QStringLiteral("CE 30 0A =>"),
-               .minReply = MinReply::TwoBytes,
-               .side = BlankSide::After,
-               .count = CountRule::Set});
-}
-
-void Dqabe1::Comv_Click()
-{
-    calibrate({.command = 0x30,
-               .second = 0x1A,
-               .timeoutMs = 13000,
-               .echo = QStringLiteral(" CE 30 1A =>"),
-               .minReply = MinReply::TwoBytes,
-               .side = BlankSide::After,
-               .count = CountRule::Set});
-}
-
-void Dqabe1::comzbzj_Click()
-{
-    calibrate({.command = 0x31,
-               .second = 0x1A,
-               .confirm = true,
-               .timeoutMs = 1000,
-               .echo = QStringLiteral("CE 31 1A =>"),
-               .minReply = MinReply::TwoBytes,
-               .side = BlankSide::Before,
-               .count = CountRule::Add,
-               .emptyMark = true});
-}
-
-void Dqabe1::Command10_Click()
-{
-    calibrate({.command = 0x33,
-               .second = 0x1A,
-               .confirm = true,
-               .timeoutMs = 1000,
-               .echo = QStringLiteral(" CE 33 1A =>"),
-               .minReply = MinReply::TwoBytes,
-               .side = BlankSide::Before,
-               .count = CountRule::Add,
-               .emptyMark = true});
-}
-
-void Dqabe1::Comfzjz_Click()
-{
-    calibrate({.command = 0x32,
-               .channel = true,
-               .timeoutMs = 1000,
-               .echo = QStringLiteral(" CE 32 "),
-               .minReply = MinReply::OneByte,
-               .side = BlankSide::Before,
-               .count = CountRule::Add,
-               .emptyMark = true});
-}
-
-void Dqabe1::Command7_Click()
-{
-    calibrate({.command = 0x34,
-               .channel = true,
-               .timeoutMs = 500,
-               .echo = QStringLiteral(" CE 34 "),
-               .minReply = MinReply::TwoBytes,
-               .side = BlankSide::After,
-               .count = CountRule::Set,
-               .emptyMark = true});
-}
-
-void Dqabe1::ComPhaseAngle_Click()
-{
-    calibrate({.command = 0x36,
-               .channel = true,
-               .timeoutMs = 500,
-               .echo = QStringLiteral(" CE 36 "),
-               .minReply = MinReply::TwoBytes,
-               .side = BlankSide::After,
-               .count = CountRule::Set,
-               .emptyMark = true});
+    // Each command's own limit, minimum reply, dump side and count rule.
+    static const QList<CalibrationButton> list = {
+        {&Dqabe1::comi, QStringLiteral("comi"), QStringLiteral("直流零点校准"),
+         {.command = 0x30, .second = 0x0A, .timeoutMs = 5000, .echo = QStringLiteral("CE 30 0A =>"),
+          .minReply = MinReply::TwoBytes, .side = BlankSide::After, .count = CountRule::Set}},
+        {&Dqabe1::Comv, QStringLiteral("Comv"), QStringLiteral("交流零点校准"),
+         {.command = 0x30, .second = 0x1A, .timeoutMs = 13000, .echo = QStringLiteral(" CE 30 1A =>"),
+          .minReply = MinReply::TwoBytes, .side = BlankSide::After, .count = CountRule::Set}},
+        {&Dqabe1::comzbzj, QStringLiteral("comzbzj"), QStringLiteral("额定值校正"),
+         {.command = 0x31, .second = 0x1A, .confirm = true, .timeoutMs = 1000, .echo = QStringLiteral("CE 31 1A =>"),
+          .minReply = MinReply::TwoBytes, .side = BlankSide::Before, .count = CountRule::Add, .emptyMark = true}},
+        {&Dqabe1::Command10, QStringLiteral("Command10"), QStringLiteral("直流平均额定校正"),
+         {.command = 0x33, .second = 0x1A, .confirm = true, .timeoutMs = 1000, .echo = QStringLiteral(" CE 33 1A =>"),
+          .minReply = MinReply::TwoBytes, .side = BlankSide::Before, .count = CountRule::Add, .emptyMark = true}},
+        {&Dqabe1::Comfzjz, QStringLiteral("Comfzjz"), QStringLiteral("单路有效值与平均值校正"),
+         {.command = 0x32, .channel = true, .timeoutMs = 1000, .echo = QStringLiteral(" CE 32 "),
+          .minReply = MinReply::OneByte, .side = BlankSide::Before, .count = CountRule::Add, .emptyMark = true}},
+        {&Dqabe1::Command7, QStringLiteral("Command7"), QStringLiteral("单路平均值校正"),
+         {.command = 0x34, .channel = true, .timeoutMs = 500, .echo = QStringLiteral(" CE 34 "),
+          .minReply = MinReply::TwoBytes, .side = BlankSide::After, .count = CountRule::Set, .emptyMark = true}},
+        {&Dqabe1::ComPhaseAngle, QStringLiteral("ComPhaseAngle"), QStringLiteral("单路有效值校正"),
+         {.command = 0x36, .channel = true, .timeoutMs = 500, .echo = QStringLiteral(" CE 36 "),
+          .minReply = MinReply::TwoBytes, .side = BlankSide::After, .count = CountRule::Set, .emptyMark = true}},
+    };
+    return list;
 }
 
 } // namespace xw::dc

@@ -67,13 +67,6 @@ public slots:
     void Option4_Click();
     void Command5_Click();
     void settingWrite(int list);
-    void comi_Click();
-    void Comv_Click();
-    void comzbzj_Click();
-    void Command10_Click();
-    void Comfzjz_Click();
-    void Command7_Click();
-    void ComPhaseAngle_Click();
 
 protected:
     void Timer1_Timer() override;
@@ -94,6 +87,15 @@ private:
         CountRule count = CountRule::Set;
         bool emptyMark = false; // " 空" appended when nothing is dumped
     };
+    // A calibration button of the debug frame and the command it sends.
+    struct CalibrationButton {
+        QPushButton *Dqabe1::*button;
+        QString name; // object name
+        QString caption;
+        Calibration command;
+    };
+    // The seven, in their grid order.
+    static const QList<CalibrationButton> &calibrationButtons();
     void calibrate(const Calibration &c);
 };
 

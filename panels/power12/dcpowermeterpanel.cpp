@@ -21,6 +21,33 @@ namespace {
 // when no byte at all came: a reply of one byte is counted and dumped.
 constexpr MinReply kStopsOnNoByte = MinReply::OneByte;
 
+// The zero and group rated calibrations: a frame with the trailer, 26 bytes
+// awaited for 13 s and dumped.
+struct CalibrationButton {
+    QPushButton *Power12Panel::*button;
+    std::uint8_t group, command; // the frame's bytes after 0xCE
+    QString echo;                // after the address
+    StatedMinReply minReply;
+    bool rated;                  // asks first
+    BlankSide side;
+    CountRule count;
+};
+
+const QList<CalibrationButton> &calibrationButtons()
+{
+    static const QList<CalibrationButton> list = {
+        {&Power12Panel::comi, CalGroupZero, 0x30, QStringLiteral(" 0A 30 =>"), kStopsOnNoByte, false, BlankSide::After,
+         CountRule::Set},
+        {&Power12Panel::Comv, CalGroupZero, 0x31, QStringLiteral(" CE 0A 31 =>"), kStopsOnNoByte, false,
+         BlankSide::After, CountRule::Set},
+        {&Power12Panel::comzbzj, CalGroupRated, 0x32, QStringLiteral(" 1A 32 =>"), kStopsOnNoByte, true,
+         BlankSide::Before, CountRule::Add},
+        {&Power12Panel::Command10, CalGroupRated, 0x33, QStringLiteral(" 1A 33 =>"), kStopsOnNoByte, true,
+         BlankSide::Before, CountRule::Add},
+    };
+    return list;
+}
+
 } // namespace
 
 DcPowerMeterPanel::DcPowerMeterPanel(const Power12Description &description, QWidget *parent)
@@ -38,10 +65,20 @@ DcPowerMeterPanel::DcPowerMeterPanel(const Power12Description &description, QWid
         Text7->hide();
     }
 
-    connect(comi, &QPushButton::clicked, this, &DcPowerMeterPanel::comi_Click);
-    connect(Comv, &QPushButton::clicked, this, &DcPowerMeterPanel::Comv_Click);
-    connect(comzbzj, &QPushButton::clicked, this, &DcPowerMeterPanel::comzbzj_Click);
-    connect(Command10, &QPushButton::clicked, this, &DcPowerMeterPanel::Command10_Click);
+    for (const CalibrationButton &c : calibrationButtons()) {
+        connect(this->*c.button, &QPushButton::clicked, this, [this, c] {
+            calibrate([c](std::uint8_t a) {
+                return CalibrationCommand{.frame = trailerFrame(a, c.group, c.command),
+                                          .echo = addressEcho(a, c.echo),
+                                          .expected = 26,
+                                          .timeoutMs = 13000,
+                                          .minReply = c.minReply,
+                                          .dumpLength = 26,
+                                          .side = c.side,
+                                          .count = c.count};
+            }, c.rated);
+        });
+    }
     connect(Command7, &QPushButton::clicked, this, &DcPowerMeterPanel::Command7_Click);
     connect(ComPhaseAngle, &QPushButton::clicked, this, &DcPowerMeterPanel::ComPhaseAngle_Click);
     connect(Comfzjz, &QPushButton::clicked, this, &DcPowerMeterPanel::Comfzjz_Click);
@@ -56,62 +93,6 @@ void DcPowerMeterPanel::calibrate(const std::function<CalibrationCommand(std::ui
             return;
         runCalibration(*this, build(address));
     });
-}
-
-void DcPowerMeterPanel::comi_Click()
-{
-    calibrate([](std::uint8_t a) {
-        return CalibrationCommand{.frame = zeroCalibrateFrame(a),
-                                  .echo = addressEcho(a, QStringLiteral(" 0A 30 =>")),
-                                  .expected = 26,
-                                  .timeoutMs = 13000,
-                                  .minReply = kStopsOnNoByte,
-                                  .dumpLength = 26,
-                                  .side = BlankSide::After,
-                                  .count = CountRule::Set};
-    });
-}
-
-void DcPowerMeterPanel::Comv_Click()
-{
-    calibrate([](std::uint8_t a) {
-        return CalibrationCommand{.frame = voltageZeroCalibrateFrame(a),
-                                  .echo = addressEcho(a, QStringLiteral(" CE 0A 31 =>")),
-                                  .expected = 26,
-                                  .timeoutMs = 13000,
-                                  .minReply = kStopsOnNoByte,
-                                  .dumpLength = 26,
-                                  .side = BlankSide::After,
-                                  .count = CountRule::Set};
-    });
-}
-
-void DcPowerMeterPanel::comzbzj_Click()
-{
-    calibrate([](std::uint8_t a) {
-        return CalibrationCommand{.frame = groupRatedCalibrateFrame(a, 1),
-                                  .echo = addressEcho(a, QStringLiteral(" 1A 32 =>")),
-                                  .expected = 26,
-                                  .timeoutMs = 13000,
-                                  .minReply = kStopsOnNoByte,
-                                  .dumpLength = 26,
-                                  .side = BlankSide::Before,
-                                  .count = CountRule::Add};
-    }, true);
-}
-
-void DcPowerMeterPanel::Command10_Click()
-{
-    calibrate([](std::uint8_t a) {
-        return CalibrationCommand{.frame = groupRatedCalibrateFrame(a, 2),
-                                  .echo = addressEcho(a, QStringLiteral(" 1A 33 =>")),
-                                  .expected = 26,
-                                  .timeoutMs = 13000,
-                                  .minReply = kStopsOnNoByte,
-                                  .dumpLength = 26,
-                                  .side = BlankSide::Before,
-                                  .count = CountRule::Add};
-    }, true);
 }
 
 void DcPowerMeterPanel::Command7_Click()

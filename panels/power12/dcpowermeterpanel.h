@@ -17,10 +17,6 @@ public:
     explicit DcPowerMeterPanel(const Power12Description &description, QWidget *parent = nullptr);
 
 public slots:
-    void comi_Click();
-    void Comv_Click();
-    void comzbzj_Click();
-    void Command10_Click();
     void Command7_Click();
     void ComPhaseAngle_Click();
     void Comfzjz_Click();
