@@ -12,7 +12,8 @@
 //   front frame, beyond an edge) stay out of sight however it is scrolled.
 // The shell's windows are checked for place and size the same way. Each row
 // prints its figures (size, and whether it scrolls on the screen less a
-// taskbar).
+// taskbar). A window whose contents scroll takes its natural size again when
+// a part of it is hidden or shown.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "bus/bus.h"
@@ -207,6 +209,42 @@ private slots:
         for (QScrollBar *bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()})
             bar->setValue(bar->maximum());
         hiddenStayHidden("scrolled to the end");
+    }
+
+    // A window whose contents scroll takes its natural size again when its
+    // layout changes: a part hidden, it shrinks to what is left (no blank
+    // space, no scroll bar where all fits); shown again, it grows back to the
+    // screen's limit and scrolls.
+    void wrappedWindowFollowsItsLayout()
+    {
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *kept = new QWidget;
+        kept->setFixedSize(500, 400);
+        auto *part = new QWidget; // with the rest, taller than either screen
+        part->setFixedSize(500, 1200);
+        layout->addWidget(kept);
+        layout->addWidget(part);
+        fitOnScreen(&w);
+        w.show();
+        QScrollArea *scroll = screenScrollArea(&w);
+        QVERIFY(scroll);
+        const QMargins frame = windowFrameMargins(&w);
+        const int room = w.screen()->availableGeometry().height() - frame.top() - frame.bottom();
+        QCOMPARE(w.height(), room);
+
+        part->hide();
+        const QSize natural = scroll->widget()->sizeHint();
+        QVERIFY(natural.height() < 500);
+        QTRY_COMPARE(w.size(), natural);
+        QCOMPARE(wholeSize(&w), natural);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+
+        part->show();
+        QTRY_COMPARE(w.height(), room);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
     }
 
     // The main window and the shell's dialogs open centred on the screen,
