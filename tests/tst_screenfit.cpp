@@ -14,6 +14,11 @@
 // prints its figures (size, and whether it scrolls on the screen less a
 // taskbar). A window whose contents scroll takes its natural size again when
 // a part of it is hidden or shown.
+// Compact never cuts a value: after a poll against the simulator, no one-line
+// box of a panel or of the shell's windows is too narrow for the text it
+// shows; each is sized for the widest value it can show (its range, sign and
+// decimals) and is wide enough for it, so boxes the simulator fills with
+// short values count too.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -23,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,7 +40,9 @@
 #include "bus/bus.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/panelbase.h"
+#include "platform/paneltimer.h"
 #include "platform/screenfit.h"
+#include "platform/textbox.h"
 #include "shell/dispatch.h"
 #include "shell/frmcomm.h"
 #include "shell/windows.h"
@@ -112,6 +120,47 @@ bool shownWithin(const QWidget *area, const QWidget *w)
     return at == w || w->isAncestorOf(at);
 }
 
+// One poll of the panel in read mode, run to its end; false if the panel
+// closed meanwhile.
+bool pollOnce(PanelBase *panel)
+{
+    QPointer<PanelBase> p(panel);
+    if (p->Option2 && p->Option2->isEnabled() && !p->Option2->isChecked())
+        p->Option2->click();
+    p->Timer1->fire();
+    (void)QTest::qWaitFor([&] { return !p || (!p->handlerRunning() && Bus::instance().idle()); }, kWaitCeilingMs);
+    return p && !p->handlerRunning() && Bus::instance().idle();
+}
+
+// The boxes of `window` that cut a text: the text each shows, or a widest
+// text it was sized for, needs more room than its text area has (a line edit
+// then scrolls its text and the first digits go out of sight); and the boxes
+// not sized for the widest value they can show at all.
+QStringList cutBoxes(const QWidget *window)
+{
+    QStringList cut, unsized;
+    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        if (!box->isVisible() || !isControl(box))
+            continue;
+        const int room = textRoom(box);
+        const auto check = [&](const QString &text, const char *what) {
+            const int need = textNeed(box, text);
+            if (need > room)
+                cut << QStringLiteral("%1 %2 \"%3\" needs %4 px, has %5").arg(box->objectName(), QLatin1String(what), text)
+                           .arg(need).arg(room);
+        };
+        check(box->text(), "shows");
+        const QStringList widest = widestTexts(box);
+        if (widest.isEmpty())
+            unsized << box->objectName();
+        for (const QString &text : widest)
+            check(text, "sized for");
+    }
+    if (!unsized.isEmpty())
+        cut << QStringLiteral("not sized for their widest values: ") + unsized.join(QStringLiteral(", "));
+    return cut;
+}
+
 } // namespace
 
 class TestScreenFit : public QObject {
@@ -148,11 +197,19 @@ private slots:
         QPointer<QWidget> w = openFromMainWindow(code);
         QVERIFY(w);
         // The boxes filled by the load's reads, as the technician sees them.
-        QVERIFY(waitLoaded(qobject_cast<PanelBase *>(w.data())));
+        auto *panel = qobject_cast<PanelBase *>(w.data());
+        QVERIFY(waitLoaded(panel));
         settle();
 
         const QString place = placeProblem(w);
         QVERIFY2(place.isEmpty(), qPrintable(place));
+
+        // And by a poll in read mode.
+        QVERIFY(pollOnce(panel));
+        settle();
+
+        const QStringList cut = cutBoxes(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 
         const QSize whole = wholeSize(w);
         const QMargins frame = windowFrameMargins(w);
@@ -211,6 +268,29 @@ private slots:
         hiddenStayHidden("scrolled to the end");
     }
 
+    // The value boxes of a power panel follow the ranges typed in: larger
+    // ranges give longer values, and the boxes grow to show them whole.
+    void valueBoxesFollowTheRanges()
+    {
+        SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        const QString code = QStringLiteral("QAGI4A");
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        QPointer<QWidget> w = openFromMainWindow(code);
+        QVERIFY(w);
+        auto *panel = qobject_cast<PanelBase *>(w.data());
+        QVERIFY(waitLoaded(panel));
+        auto *power = w->findChild<QLineEdit *>(QStringLiteral("Text3_49")); // P A1, signed, x V x A
+        QVERIFY(power);
+        const int before = power->width();
+        w->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("10000"));
+        w->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("1000"));
+        QVERIFY(power->width() > before);
+        QVERIFY(pollOnce(panel));
+        const QStringList cut = cutBoxes(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
     // A window whose contents scroll takes its natural size again when its
     // layout changes: a part hidden, it shrinks to what is left (no blank
     // space, no scroll bar where all fits); shown again, it grows back to the
@@ -262,6 +342,8 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("main window: ") + problem));
         main->addModuleRow(1, QStringLiteral("QAFI31"), 250, 5);
         main->LV_ItemClick(main->LV->topLevelItem(0));
+        const QStringList mainCut = cutBoxes(main);
+        QVERIFY2(mainCut.isEmpty(), qPrintable(mainCut.join(QStringLiteral("; "))));
 
         const QList<QPair<const char *, std::function<void()>>> openers = {
             {"scan dialog", [] { showSearchDialog(); }},
@@ -283,6 +365,8 @@ private slots:
             QVERIFY2(opened, name);
             problem = placeProblem(opened);
             QVERIFY2(problem.isEmpty(), qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + problem));
+            const QStringList cut = cutBoxes(opened);
+            QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
             opened->close();
             settle();
         }
