@@ -24,17 +24,28 @@ const char *const kKeepOnWindow = "xwKeepOnWindow";
 // The scroll area of a window whose contents do not fit its screen. It asks
 // for the whole contents, plus its scroll bars, as far as the screen allows,
 // and no less: the window stays at that size (and grows with its contents
-// when there is room), whatever asks it to adjust its size.
+// when there is room), whatever asks it to adjust its size. When the
+// contents' own size changes (a part hidden or shown), it tells `changed`, so
+// the window takes its natural size again, smaller or larger.
 class FitScrollArea : public QScrollArea {
 public:
     // `natural`: the window's size before its contents moved in.
-    FitScrollArea(QWidget *window, QSize natural, std::function<QSize()> limit)
-        : QScrollArea(window), m_natural(natural), m_limit(std::move(limit))
+    FitScrollArea(QWidget *window, QSize natural, std::function<QSize()> limit, std::function<void()> changed)
+        : QScrollArea(window), m_natural(natural), m_limit(std::move(limit)), m_changed(std::move(changed))
     {
     }
 
+    // Takes the contents; what they ask for now is their natural size, which
+    // the window's size before they moved in stands for until it changes.
+    void holdContents(QWidget *contents)
+    {
+        setWidget(contents);
+        m_hint = contents->sizeHint();
+    }
+
     // The size the contents take unscrolled: the window's size before they
-    // moved in, or more where they grew since.
+    // moved in, or, once the contents' layout has changed, what it asks for
+    // now; never less than the contents' minimum.
     QSize contentsNeed() const
     {
         const QWidget *c = widget();
@@ -69,14 +80,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // The contents changed their size: the window follows, within the screen.
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            const QSize hint = widget()->sizeHint();
+            if (widgetResizable() && hint != m_hint) {
+                m_hint = hint;
+                m_natural = hint;
+                if (m_changed)
+                    m_changed();
+            }
             updateGeometry();
+        }
         return QScrollArea::eventFilter(watched, event);
     }
 
 private:
     QSize m_natural;
+    QSize m_hint; // the contents' size hint last seen
     std::function<QSize()> m_limit;
+    std::function<void()> m_changed;
 };
 
 class ScreenFit : public QObject {
@@ -232,12 +253,12 @@ private:
         for (const auto &[child, hidden] : moving)
             child->setVisible(!hidden);
 
-        auto *scroll = new FitScrollArea(w, natural, [this] { return limit(); });
+        auto *scroll = new FitScrollArea(w, natural, [this] { return limit(); }, [this] { naturalSizeChanged(); });
         scroll->setObjectName(QStringLiteral("screenFitScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(laidOut);
-        scroll->setWidget(contents);
+        scroll->holdContents(contents);
         auto *outer = new QVBoxLayout(w);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(scroll);
@@ -249,8 +270,23 @@ private:
         m_scroll = scroll;
     }
 
+    // The wrapped contents' layout asks for another size: the window takes
+    // its natural size again (once the layout has settled), within the screen.
+    void naturalSizeChanged()
+    {
+        if (m_resizeQueued)
+            return;
+        m_resizeQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_resizeQueued = false;
+            if (m_window->isVisible() && !m_fitting)
+                fit(false);
+        });
+    }
+
     QWidget *m_window;
     QPointer<FitScrollArea> m_scroll;
+    bool m_resizeQueued = false;
     bool m_shown = false;
     bool m_fitting = false;
     bool m_checkQueued = false;

@@ -13,6 +13,19 @@
 // the scrolled contents, so scrolling never brings them into view. A window
 // that grows later (a part of it shown on request) is kept on the screen the
 // same way.
+//
+// What a window must do to be wrapped so: build its whole content (its
+// layout and every child) before its first showing, since the move into the
+// scroll area happens once, when the window first needs it. A child added to
+// the window itself after that is not moved into the scroll area: it lies on
+// top of the scrolled contents and does not scroll. Add later children to a
+// widget of the contents (screenScrollArea(window)->widget(), or any
+// container the window built before its first showing).
+//
+// A wrapped window keeps its natural size as its layout changes: when the
+// contents' layout asks for another size (a part hidden or shown, a box
+// grown), the window takes that size again, larger or smaller, still limited
+// to its screen (it scrolls what does not fit).
 #include <QMargins>
 #include <QSize>
 

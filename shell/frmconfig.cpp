@@ -19,6 +19,7 @@
 #include "bus/frame.h"
 #include "panels/common/numbers.h"
 #include "platform/dialogs.h"
+#include "platform/textbox.h"
 #include "platform/windowgate.h"
 #include "shell/dialoglayout.h"
 #include "bus/module1.h"
@@ -80,6 +81,7 @@ FrmConfig::FrmConfig()
     Label1_2->setObjectName(QStringLiteral("Label1_2"));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    sizeToText(Text1, QStringLiteral("255")); // an address
     UpDown1 = new QSpinBox(this);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(0, 255);

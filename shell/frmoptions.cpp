@@ -15,6 +15,7 @@
 #include "panels/common/identitywrites.h"
 #include "platform/dialogs.h"
 #include "platform/namedwidget.h"
+#include "platform/textbox.h"
 #include "shell/dialoglayout.h"
 #include "bus/module1.h"
 #include "shell/windows.h"
@@ -62,6 +63,7 @@ FrmOptions::FrmOptions()
     Frame1 = namedWidget<QGroupBox>(QStringLiteral("Frame1"), QStringLiteral("产品型号设置"), this);
     Label2 = namedWidget<QLabel>(QStringLiteral("Label2"), QStringLiteral("XW-"), Frame1);
     Text1 = namedWidget<QLineEdit>(QStringLiteral("Text1"), QString(), Frame1);
+    sizeToText(Text1, QStringLiteral("WWWWWW")); // a model code
     Label1 = namedWidget<QLabel>(QStringLiteral("Label1"), QString(), Frame1);
     Label1->hide();
     Label1->setEnabled(false);
@@ -79,6 +81,8 @@ FrmOptions::FrmOptions()
     Text2 = namedWidget<QLineEdit>(QStringLiteral("Text2"), QString(), Frame2);
     Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("电流量程："), Frame2);
     Text3 = namedWidget<QLineEdit>(QStringLiteral("Text3"), QString(), Frame2);
+    for (QLineEdit *e : {Text2, Text3})
+        sizeToText(e, QStringLiteral("65535")); // a register
     Command2 = namedWidget<QPushButton>(QStringLiteral("Command2"), QStringLiteral("设置"), Frame2);
     auto *l2 = new QHBoxLayout(Frame2);
     l2->addWidget(Label3);
@@ -117,6 +121,7 @@ FrmOptions::FrmOptions()
     Frame5 = namedWidget<QGroupBox>(QStringLiteral("Frame5"), QStringLiteral("零点屏蔽值"), this);
     Label9 = namedWidget<QLabel>(QStringLiteral("Label9"), QStringLiteral("写入值"), Frame5);
     Text4 = namedWidget<QLineEdit>(QStringLiteral("Text4"), QString(), Frame5);
+    sizeToText(Text4, QStringLiteral("255")); // a byte
     Label10 = namedWidget<QLabel>(QStringLiteral("Label10"), QStringLiteral("(最大屏蔽0.5%)"), Frame5);
     Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("设置"), Frame5);
     auto *l5 = new QHBoxLayout(Frame5);
@@ -131,6 +136,8 @@ FrmOptions::FrmOptions()
     Command6 = namedWidget<QPushButton>(QStringLiteral("Command6"), QStringLiteral("时间设置"), Frame6);
     Label12 = namedWidget<QLabel>(QStringLiteral("Label12"), QStringLiteral("上传参数个数："), Frame6);
     Text6 = namedWidget<QLineEdit>(QStringLiteral("Text6"), QStringLiteral("31"), Frame6);
+    for (QLineEdit *e : {Text5, Text6})
+        sizeToText(e, QStringLiteral("65535")); // a register
     Command7 = namedWidget<QPushButton>(QStringLiteral("Command7"), QStringLiteral("个数设置"), Frame6);
     auto *l6 = new QGridLayout(Frame6);
     l6->addWidget(Label11, 0, 0);

@@ -14,6 +14,7 @@
 #include "bus/bus.h"
 #include "platform/dialogs.h"
 #include "platform/screenfit.h"
+#include "platform/textbox.h"
 #include "platform/windowgate.h"
 #include "shell/frmcomm.h"
 #include "shell/frmsearching.h"
@@ -111,7 +112,7 @@ frmSearch::frmSearch(bool holdMain)
     Text1 = new QLineEdit(QStringLiteral("250"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
     for (QLineEdit *e : {Text2, Text1}) {
-        e->setFixedWidth(64);
+        sizeToText(e, QStringLiteral("255")); // an address
         e->setAlignment(Qt::AlignRight);
     }
 

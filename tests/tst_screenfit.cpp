@@ -13,7 +13,13 @@
 //   the out-of-sight judgement the panel suites use holds on any screen.
 // The shell's windows are checked for place and size the same way. Each row
 // prints its figures (size, and whether it scrolls on the screen less a
-// taskbar).
+// taskbar). A window whose contents scroll takes its natural size again when
+// a part of it is hidden or shown.
+// Compact never cuts a value: after a poll against the simulator, no one-line
+// box of a panel or of the shell's windows is too narrow for the text it
+// shows; each is sized for the widest value it can show (its range, sign and
+// decimals) and is wide enough for it, so boxes the simulator fills with
+// short values count too.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -27,17 +33,21 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "bus/bus.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/panelbase.h"
+#include "platform/paneltimer.h"
 #include "platform/screenfit.h"
+#include "platform/textbox.h"
 #include "shell/dispatch.h"
 #include "shell/frmcomm.h"
 #include "shell/windows.h"
@@ -115,6 +125,47 @@ bool shownWithin(const QWidget *area, const QWidget *w)
     return at == w || w->isAncestorOf(at);
 }
 
+// One poll of the panel in read mode, run to its end; false if the panel
+// closed meanwhile.
+bool pollOnce(PanelBase *panel)
+{
+    QPointer<PanelBase> p(panel);
+    if (p->Option2 && p->Option2->isEnabled() && !p->Option2->isChecked())
+        p->Option2->click();
+    p->Timer1->fire();
+    (void)QTest::qWaitFor([&] { return !p || (!p->handlerRunning() && Bus::instance().idle()); }, kWaitCeilingMs);
+    return p && !p->handlerRunning() && Bus::instance().idle();
+}
+
+// The boxes of `window` that cut a text: the text each shows, or a widest
+// text it was sized for, needs more room than its text area has (a line edit
+// then scrolls its text and the first digits go out of sight); and the boxes
+// not sized for the widest value they can show at all.
+QStringList cutBoxes(const QWidget *window)
+{
+    QStringList cut, unsized;
+    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        if (!box->isVisible() || !isControl(box))
+            continue;
+        const int room = textRoom(box);
+        const auto check = [&](const QString &text, const char *what) {
+            const int need = textNeed(box, text);
+            if (need > room)
+                cut << QStringLiteral("%1 %2 \"%3\" needs %4 px, has %5").arg(box->objectName(), QLatin1String(what), text)
+                           .arg(need).arg(room);
+        };
+        check(box->text(), "shows");
+        const QStringList widest = widestTexts(box);
+        if (widest.isEmpty())
+            unsized << box->objectName();
+        for (const QString &text : widest)
+            check(text, "sized for");
+    }
+    if (!unsized.isEmpty())
+        cut << QStringLiteral("not sized for their widest values: ") + unsized.join(QStringLiteral(", "));
+    return cut;
+}
+
 } // namespace
 
 class TestScreenFit : public QObject {
@@ -151,11 +202,19 @@ private slots:
         QPointer<QWidget> w = openFromMainWindow(code);
         QVERIFY(w);
         // The boxes filled by the load's reads, as the technician sees them.
-        QVERIFY(waitLoaded(qobject_cast<PanelBase *>(w.data())));
+        auto *panel = qobject_cast<PanelBase *>(w.data());
+        QVERIFY(waitLoaded(panel));
         settle();
 
         const QString place = placeProblem(w);
         QVERIFY2(place.isEmpty(), qPrintable(place));
+
+        // And by a poll in read mode.
+        QVERIFY(pollOnce(panel));
+        settle();
+
+        const QStringList cut = cutBoxes(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 
         const QSize whole = wholeSize(w);
         const QMargins frame = windowFrameMargins(w);
@@ -258,6 +317,65 @@ private slots:
         QVERIFY(isOutOfSight(beyondButton));
     }
 
+    // The value boxes of a power panel follow the ranges typed in: larger
+    // ranges give longer values, and the boxes grow to show them whole.
+    void valueBoxesFollowTheRanges()
+    {
+        SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        const QString code = QStringLiteral("QAGI4A");
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        QPointer<QWidget> w = openFromMainWindow(code);
+        QVERIFY(w);
+        auto *panel = qobject_cast<PanelBase *>(w.data());
+        QVERIFY(waitLoaded(panel));
+        auto *power = w->findChild<QLineEdit *>(QStringLiteral("Text3_49")); // P A1, signed, x V x A
+        QVERIFY(power);
+        const int before = power->width();
+        w->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("10000"));
+        w->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("1000"));
+        QVERIFY(power->width() > before);
+        QVERIFY(pollOnce(panel));
+        const QStringList cut = cutBoxes(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A window whose contents scroll takes its natural size again when its
+    // layout changes: a part hidden, it shrinks to what is left (no blank
+    // space, no scroll bar where all fits); shown again, it grows back to the
+    // screen's limit and scrolls.
+    void wrappedWindowFollowsItsLayout()
+    {
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *kept = new QWidget;
+        kept->setFixedSize(500, 400);
+        auto *part = new QWidget; // with the rest, taller than either screen
+        part->setFixedSize(500, 1200);
+        layout->addWidget(kept);
+        layout->addWidget(part);
+        fitOnScreen(&w);
+        w.show();
+        QScrollArea *scroll = screenScrollArea(&w);
+        QVERIFY(scroll);
+        const QMargins frame = windowFrameMargins(&w);
+        const int room = w.screen()->availableGeometry().height() - frame.top() - frame.bottom();
+        QCOMPARE(w.height(), room);
+
+        part->hide();
+        const QSize natural = scroll->widget()->sizeHint();
+        QVERIFY(natural.height() < 500);
+        QTRY_COMPARE(w.size(), natural);
+        QCOMPARE(wholeSize(&w), natural);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+
+        part->show();
+        QTRY_COMPARE(w.height(), room);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+    }
+
     // The main window and the shell's dialogs open centred on the screen,
     // wholly within it.
     void shellWindowsFit()
@@ -273,6 +391,8 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("main window: ") + problem));
         main->addModuleRow(1, QStringLiteral("QAFI31"), 250, 5);
         main->LV_ItemClick(main->LV->topLevelItem(0));
+        const QStringList mainCut = cutBoxes(main);
+        QVERIFY2(mainCut.isEmpty(), qPrintable(mainCut.join(QStringLiteral("; "))));
 
         const QList<QPair<const char *, std::function<void()>>> openers = {
             {"scan dialog", [] { showSearchDialog(); }},
@@ -294,6 +414,8 @@ private slots:
             QVERIFY2(opened, name);
             problem = placeProblem(opened);
             QVERIFY2(problem.isEmpty(), qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + problem));
+            const QStringList cut = cutBoxes(opened);
+            QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
             opened->close();
             settle();
         }

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -59,13 +60,14 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
     auto *rangeRow = new QHBoxLayout;
     Text3[0] = namedWidget<QLineEdit>(QStringLiteral("Text3_0"), kHint, values);
     Text3[0]->setReadOnly(true);
-    Text3[0]->setMinimumWidth(Text3[0]->fontMetrics().horizontalAdvance(kHint) + 10);
+    sizeToText(Text3[0], kHint);
     Text3[0]->setVisible(m_config.hintShown);
     rangeRow->addWidget(Text3[0], 2);
     for (int i = 0; i < 2; ++i) {
         Label3[i] = namedWidget<QLabel>(QStringLiteral("Label3_%1").arg(i),
                               i == 0 ? m_config.rangeLabelA : m_config.rangeLabelB, values);
         Text1[i] = namedWidget<QLineEdit>(QStringLiteral("Text1_%1").arg(i), QStringLiteral("10000"), values);
+        sizeToText(Text1[i], widest::range);
         rangeRow->addWidget(Label3[i]);
         rangeRow->addWidget(Text1[i]);
     }
@@ -130,11 +132,15 @@ void AcCollector::buildValues(QWidget *host)
 {
     auto *grid = new QGridLayout(host);
     grid->setContentsMargins(0, 0, 0, 0);
+    QSet<int> energies;
+    for (const AcValue &v : m_config.values)
+        if (v.kind == AcKind::Energy)
+            energies.insert(v.box);
     for (const int box : m_config.boxes) {
         if (box <= 0)
             continue;
         Text3[box] = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(box), QString(), host);
-        sizeToText(Text3[box], QStringLiteral("-00000.0000"));
+        sizeToText(Text3[box], energies.contains(box) ? QStringList{widest::energy} : widest::reading);
     }
     int row = 0;
     for (const QList<int> &cells : m_config.rows) {
@@ -167,6 +173,8 @@ void AcCollector::buildDebugControls()
     layout->addWidget(checkoutsendtxt, 0, 1);
     auto *phaseCaption = namedWidget<QLabel>(QString(), QStringLiteral("置初始相位值"), box);
     Txt_Phase = namedWidget<QLineEdit>(QStringLiteral("Txt_Phase"), QStringLiteral("20"), box);
+    sizeToText(checkoutsendtxt, widest::hexCommand);
+    sizeToText(Txt_Phase, widest::word);
     Check_Phase = new QCheckBox(QStringLiteral("相位手动"), box);
     Check_Phase->setObjectName(QStringLiteral("Check_Phase"));
     layout->addWidget(phaseCaption, 1, 0);

@@ -48,6 +48,8 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
     rangeLabel1 = plainLabel(m_desc.range1Label);
     Text1_0 = named(new QLineEdit(m_desc.range0Text), QStringLiteral("Text1_0"));
     Text1_1 = named(new QLineEdit(m_desc.range1Text), QStringLiteral("Text1_1"));
+    for (QLineEdit *e : {Text1_0, Text1_1})
+        sizeToText(e, widest::range);
     rangeUnit0 = plainLabel(m_desc.range0Unit);
     rangeUnit1 = plainLabel(m_desc.range1Unit);
     ranges->addWidget(rangeLabel0, 0, 0);
@@ -117,7 +119,7 @@ void CollectorPanel::buildValues(QWidget *host)
     for (const ValueBox &b : m_desc.boxes) {
         auto *label = named(plainLabel(b.label), QStringLiteral("LabText3_%1").arg(b.index));
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(b.index));
-        sizeToText(box, QStringLiteral("-00000.0000"));
+        sizeToText(box, widest::reading);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int row = i % rows;
         const int col = (i / rows) * 2;
@@ -137,8 +139,8 @@ void CollectorPanel::buildDebugControls()
 {
     checkoutsendtxt = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("checkoutsendtxt"));
     Txt_Phase = named(new QLineEdit(QStringLiteral("20")), QStringLiteral("Txt_Phase"));
-    for (QLineEdit *e : {checkoutsendtxt, Txt_Phase})
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+    sizeToText(checkoutsendtxt, widest::hexCommand);
+    sizeToText(Txt_Phase, widest::word);
 
     auto button = [this](const QString &name, const QString &text) {
         return named(new QPushButton(text), name);

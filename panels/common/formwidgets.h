@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QString>
 
+#include "platform/textbox.h" // sizeToText: boxes as wide as the widest value they show
+
 namespace xw {
 
 template <typename W>
@@ -66,12 +68,22 @@ inline void compactLayouts(QWidget *root)
     }
 }
 
-// Sizes a box to the longest text it shows, so value grids stay compact.
-inline void sizeToText(QLineEdit *box, const QString &longest)
-{
-    // The text, the box's frame and text margins, and room for the cursor.
-    box->setFixedWidth(box->fontMetrics().horizontalAdvance(longest) + 10);
-}
+// The widest texts of the values panels show, for sizeToText. A "0" stands
+// for any digit (digits are equally wide in the fonts panels use).
+namespace widest {
+// An unsigned register, or a setting that goes into one.
+inline const QString word = QStringLiteral("65535");
+// A signed register.
+inline const QString signedWord = QStringLiteral("-32768");
+// A reading with its sign and four decimals.
+inline const QStringList reading = {QStringLiteral("+00000.0000"), QStringLiteral("-00000.0000")};
+// An energy: seven digits and four decimals.
+inline const QString energy = QStringLiteral("0000000.0000");
+// A range typed from a module's label (volts, amperes, ohms).
+inline const QString range = QStringLiteral("00000.000");
+// A debug command typed in hex: a channel code and a value.
+inline const QString hexCommand = QStringLiteral("DDDDDDDD");
+} // namespace widest
 
 // Clears an option button, even one whose group would keep it selected.
 inline void deselect(QAbstractButton *option)

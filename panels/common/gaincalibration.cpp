@@ -1,5 +1,7 @@
 #include "panels/common/gaincalibration.h"
 
+#include "panels/common/formwidgets.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -154,6 +156,7 @@ GainCalibrationKit::GainCalibrationKit(PanelBase *panel, const GainKitConfig &co
 {
     checkoutsendtxt = new QLineEdit(QStringLiteral("6C"));
     checkoutsendtxt->setObjectName(QStringLiteral("checkoutsendtxt"));
+    sizeToText(checkoutsendtxt, widest::hexCommand);
     const auto &buttons = channelCodeButtons();
     for (int i = 0; i < buttons.size(); ++i) {
         const ChannelCodeButton &b = buttons.at(i);

@@ -109,8 +109,7 @@ void PanelBase::buildStopwatch()
     Command3 = named(new QPushButton(QStringLiteral("停止计时")), "Command3");
     Check1 = named(new QCheckBox(QStringLiteral("发送周期")), "Check1");
     Text6 = named(new QLineEdit(QStringLiteral("200")), "Text6");
-    Text6->setMinimumWidth(Text6->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-    Text6->setMaximumWidth(Text6->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+    sizeToText(Text6, widest::word); // milliseconds, 0 to 65535
     Label21 = named(plainLabel(QStringLiteral("毫秒")), "Label21");
 
     connect(Command1, &QPushButton::clicked, this, &PanelBase::Command1_Click);

@@ -24,7 +24,8 @@ QGroupBox *valueFrame(const QString &caption, const QStringList &labels, int fir
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(index));
         box->setReadOnly(true);
-        sizeToText(box, QStringLiteral("-00000.00000"));
+        // A signed reading with five decimals.
+        sizeToText(box, {QStringLiteral("+00000.00000"), QStringLiteral("-00000.00000")});
         const int row = columns > 0 ? i / columns : i;
         const int col = columns > 0 ? (i % columns) * 2 : 0;
         grid->addWidget(label, row, col);

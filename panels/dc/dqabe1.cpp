@@ -154,6 +154,7 @@ QWidget *Dqabe1::buildFront()
 
     auto *rangeRow = new QHBoxLayout;
     Text1 = named(new QLineEdit(QStringLiteral("250")), QStringLiteral("Text1"));
+    sizeToText(Text1, widest::range);
     rangeRow->addWidget(plainLabel(QStringLiteral("量程值:")));
     rangeRow->addWidget(Text1);
     rangeRow->addWidget(plainLabel(QStringLiteral("V/A")));
@@ -223,6 +224,7 @@ void Dqabe1::buildBehind(QWidget *host)
     countersGroup()->setObjectName(QStringLiteral("Frame5"));
 
     checkoutsendtxt = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("checkoutsendtxt"));
+    sizeToText(checkoutsendtxt, widest::hexCommand);
     Check_Phase = named(new QCheckBox(QStringLiteral("相位与额定手动")), QStringLiteral("Check_Phase"));
 
     auto *grid = new QGridLayout;

@@ -111,6 +111,7 @@ QWidget *Dqaky1::buildFront()
     QLineEdit **rangeBoxes[] = {&Text1, &Text2, &Text8, &Text9};
     for (int i = 0; i < 4; ++i) {
         *rangeBoxes[i] = named(new QLineEdit(QStringLiteral("250")), rangeNames[i]);
+        sizeToText(*rangeBoxes[i], widest::range);
         ranges->addWidget(plainLabel(rangeLabels[i]), 0, 2 * i);
         ranges->addWidget(*rangeBoxes[i], 0, 2 * i + 1);
     }
@@ -187,6 +188,7 @@ QWidget *Dqaky1::buildFront()
     auto *zero = named(new QGroupBox(QStringLiteral("零点屏蔽设置")), QStringLiteral("FrameZeroMask"));
     auto *zg = new QGridLayout(zero);
     Text7 = named(new QLineEdit, QStringLiteral("Text7"));
+    sizeToText(Text7, QStringLiteral("100"));
     Command16 = named(new QPushButton(QStringLiteral("确认")), QStringLiteral("Command16"));
     zg->addWidget(plainLabel(QStringLiteral("零点屏蔽值")), 0, 0);
     zg->addWidget(Text7, 0, 1);

@@ -67,7 +67,7 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     for (int n = 0; n < 16; ++n) {
         auto *box = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("Text5_%1").arg(n));
         box->setReadOnly(true);
-        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8);
+        sizeToText(box, widest::signedWord); // a signed register
         gg->addWidget(plainLabel(QStringLiteral("AD%1:").arg(n + 1)), n / 8, 2 * (n % 8));
         gg->addWidget(box, n / 8, 2 * (n % 8) + 1);
         Text5.append(box);
@@ -77,6 +77,8 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     auto *ranges = new QHBoxLayout;
     Text1 = named(new QLineEdit(QStringLiteral("5")), QStringLiteral("Text1"));
     Text2 = named(new QLineEdit(QStringLiteral("5")), QStringLiteral("Text2"));
+    for (QLineEdit *e : {Text1, Text2})
+        sizeToText(e, widest::range);
     ranges->addWidget(plainLabel(QStringLiteral("1-8量程系数:")));
     ranges->addWidget(Text1);
     ranges->addWidget(plainLabel(QStringLiteral("9-16量程系数:")));

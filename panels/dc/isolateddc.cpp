@@ -188,6 +188,8 @@ QWidget *IsolatedDcPanel::buildReadings()
 
     Text1 = named(new QLineEdit(QStringLiteral("5")), QStringLiteral("Text1"));
     Text2 = named(new QLineEdit(QStringLiteral("5")), QStringLiteral("Text2"));
+    for (QLineEdit *e : {Text1, Text2})
+        sizeToText(e, widest::range);
     auto *ranges = new QWidget;
     auto *rl = new QGridLayout(ranges);
     rl->addWidget(plainLabel(m_desc.reduced ? QStringLiteral("1-6计算数据:") : QStringLiteral("1-6系数量程:")), 0, 0);
@@ -214,6 +216,7 @@ QWidget *IsolatedDcPanel::buildSettings()
     auto *gainFrame = named(new QGroupBox(QStringLiteral("放大倍数")), QStringLiteral("FrameGain"));
     auto *gg = new QGridLayout(gainFrame);
     Text5 = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("Text5"));
+    sizeToText(Text5, widest::word); // a register's 15 bits
     gg->addWidget(plainLabel(QStringLiteral("AD放大倍数:")), 0, 0);
     gg->addWidget(Text5, 0, 1, 1, 3);
     int i = 0;
@@ -269,6 +272,7 @@ QWidget *IsolatedDcPanel::buildSettings()
     auto *zero = named(new QGroupBox(QStringLiteral("零点屏蔽设定")), QStringLiteral("FrameZeroMask"));
     auto *zl = new QHBoxLayout(zero);
     Texta = named(new QLineEdit(QStringLiteral("10")), QStringLiteral("Texta"));
+    sizeToText(Texta, widest::word); // a register's 15 bits
     Command25 = named(new QPushButton(QStringLiteral("零点屏蔽设定")), QStringLiteral("Command25"));
     zl->addWidget(plainLabel(QStringLiteral("零点值写入值:")));
     zl->addWidget(Texta);
@@ -285,6 +289,7 @@ void IsolatedDcPanel::buildDebugControls()
                       QStringLiteral("Command11"));
     comi = named(new QPushButton(QStringLiteral("零点调试")), QStringLiteral("comi"));
     checkoutsendtxt = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("checkoutsendtxt"));
+    sizeToText(checkoutsendtxt, widest::hexCommand);
     if (!m_desc.reduced) {
         connect(Command11, &QPushButton::clicked, this, &IsolatedDcPanel::Command11_Click);
         connect(comi, &QPushButton::clicked, this, &IsolatedDcPanel::comi_Click);

@@ -32,7 +32,7 @@ QLineEdit *smallBox(const QString &name, const QString &text)
 {
     auto *e = new QLineEdit(text);
     e->setObjectName(name);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    sizeToText(e, QStringLiteral("0000000")); // a range, or a setting of a word
     return e;
 }
 

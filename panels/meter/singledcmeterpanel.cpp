@@ -53,7 +53,7 @@ SingleDcMeterPanel::SingleDcMeterPanel(const MeterDescription &description, QWid
         // The address box: its number addresses this panel's requests.
         Text8_0 = new QLineEdit(QStringLiteral("1"));
         Text8_0->setObjectName(QStringLiteral("Text8_0"));
-        Text8_0->setMaximumWidth(Text8_0->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+        sizeToText(Text8_0, QStringLiteral("00000"));
         buttons->addWidget(Text8_0);
         connect(Text8_0, &QLineEdit::textChanged, this, &SingleDcMeterPanel::Text8_Change);
     }
@@ -113,6 +113,7 @@ QWidget *SingleDcMeterPanel::buildDebugCommands()
     grid->setContentsMargins(0, 0, 0, 0);
     checkoutsendtxt = new QLineEdit;
     checkoutsendtxt->setObjectName(QStringLiteral("checkoutsendtxt"));
+    sizeToText(checkoutsendtxt, widest::hexCommand);
     Com40 = button(QStringLiteral("Com40"), QStringLiteral("40 00 00"));
     connect(Com40, &QPushButton::clicked, this, &SingleDcMeterPanel::Com40_Click);
     grid->addWidget(checkoutsendtxt, 0, 0, 1, 2);

@@ -12,6 +12,7 @@
 #include "panels/common/portguard.h"
 #include "platform/dialogs.h"
 #include "platform/namedwidget.h"
+#include "platform/textbox.h"
 
 namespace xw::power12 {
 
@@ -56,7 +57,7 @@ DcPowerMeterPanel::DcPowerMeterPanel(const Power12Description &description, QWid
     // The polarity switch and its value box; the read-only meter hides both.
     Command5 = namedWidget<QPushButton>(QStringLiteral("Command5"), QStringLiteral("极性切换"), nullptr);
     Text7 = namedWidget<QLineEdit>(QStringLiteral("Text7"), QStringLiteral("1"), nullptr);
-    Text7->setMaximumWidth(Text7->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    sizeToText(Text7, QStringLiteral("0000"));
     commandRow()->insertWidget(1, Command5);
     commandRow()->insertWidget(2, Text7);
     connect(Command5, &QPushButton::clicked, this, &DcPowerMeterPanel::Polarity_Click);

@@ -59,7 +59,8 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     for (int i = 0; i < labels.size(); ++i) {
         auto *label = namedWidget<QLabel>(QStringLiteral("LabText3_%1").arg(i), labels[i], nullptr);
         auto *box = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(i), QString(), nullptr);
-        sizeToText(box, QStringLiteral("-00000.0000"));
+        // Text3(12..19): the energies, "kWH" and "-kWH".
+        sizeToText(box, i >= 12 && i < 20 ? QStringList{widest::energy} : widest::reading);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, i % 4, (i / 4) * 2);
         grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
@@ -71,6 +72,8 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     // Ranges and the commands beside them.
     Text1 = namedWidget<QLineEdit>(QStringLiteral("Text1"), QStringLiteral("250"), nullptr);
     Text2 = namedWidget<QLineEdit>(QStringLiteral("Text2"), QStringLiteral("10"), nullptr);
+    for (QLineEdit *e : {Text1, Text2})
+        sizeToText(e, widest::range);
     Command8 = namedWidget<QPushButton>(QStringLiteral("Command8"), QStringLiteral("量程值写入"), nullptr);
     Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("写入"), nullptr);
     Command4 = namedWidget<QPushButton>(QStringLiteral("Command4"), QStringLiteral("电量清零"), nullptr);
@@ -152,8 +155,8 @@ void DcMeter4Panel::buildDebugControls()
 {
     Txt_Phase = namedWidget<QLineEdit>(QStringLiteral("Txt_Phase"), QStringLiteral("0"), nullptr);
     Check_Phase = namedWidget<QCheckBox>(QStringLiteral("Check_Phase"), QStringLiteral("相位手动"), nullptr);
-    for (QLineEdit *e : {checkoutsendtxt, Txt_Phase})
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+    sizeToText(checkoutsendtxt, widest::hexCommand);
+    sizeToText(Txt_Phase, widest::word);
     auto *entry = new QGridLayout;
     entry->addWidget(plainLabel(QStringLiteral("调试命令发送框:")), 0, 0);
     entry->addWidget(checkoutsendtxt, 0, 1);

@@ -1,5 +1,7 @@
 #include "panels/power12/power12description.h"
 
+#include <functional>
+
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
 
@@ -14,6 +16,21 @@ QString phaseSequenceText(std::uint16_t code)
     return QStringLiteral("无信号");
 }
 
+namespace {
+
+// A raw value as the value shows it: raw (x V) (x A) x mul / div.
+double scaledValue(const Value &value, double raw, double voltageRange, double currentRange)
+{
+    double factor = value.scale.mul;
+    if (value.scale.byV)
+        factor *= voltageRange;
+    if (value.scale.byA)
+        factor *= currentRange;
+    return raw * factor / value.scale.div;
+}
+
+} // namespace
+
 std::optional<ValueText> decodeValue(const Value &value, const Block &block, const QByteArray &data,
                                      double voltageRange, double currentRange)
 {
@@ -23,12 +40,7 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
         return std::nullopt;
     const auto byte = [&](int i) { return std::uint8_t(data.at(at + i)); };
 
-    double factor = value.scale.mul;
-    if (value.scale.byV)
-        factor *= voltageRange;
-    if (value.scale.byA)
-        factor *= currentRange;
-    const auto scaled = [&](double raw) { return raw * factor / value.scale.div; };
+    const auto scaled = [&](double raw) { return scaledValue(value, raw, voltageRange, currentRange); };
 
     switch (value.kind) {
     case Kind::Unsigned:
@@ -49,6 +61,40 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
         return ValueText{phaseSequenceText(unsignedWord(byte(0), byte(1))), false};
     }
     return std::nullopt;
+}
+
+QStringList widestValueTexts(const Value &value, double voltageRange, double currentRange)
+{
+    // The widest of the texts of the largest raw values: the largest value
+    // has the most digits before the point, and among a hundred neighbours
+    // one has the most after it.
+    const auto widestOf = [](std::uint32_t largest, const std::function<QString(std::uint32_t)> &text) {
+        QString widest;
+        for (std::uint32_t raw = largest; raw + 100 > largest; --raw) {
+            const QString t = text(raw);
+            if (t.size() > widest.size())
+                widest = t;
+        }
+        return widest;
+    };
+    const auto scaled = [&](double raw) { return scaledValue(value, raw, voltageRange, currentRange); };
+    switch (value.kind) {
+    case Kind::Unsigned:
+    case Kind::Whole:
+    case Kind::WholePlain:
+        return {widestOf(0xFFFF, [&](std::uint32_t raw) { return numberText(scaled(raw)); })};
+    case Kind::WholeFixed:
+        return {widestOf(0xFFFF, [&](std::uint32_t raw) { return fixed(scaled(raw), value.decimals); })};
+    case Kind::Signed: {
+        const QString magnitude = widestOf(0x8000, [&](std::uint32_t raw) { return fixed(scaled(raw), value.decimals); });
+        return {QStringLiteral("+") + magnitude, QStringLiteral("-") + magnitude};
+    }
+    case Kind::Energy:
+        return {widestOf(0x7FFFFFFF, [&](std::uint32_t raw) { return fixed4(scaled(raw)); })};
+    case Kind::PhaseSequence:
+        return {phaseSequenceText(0), phaseSequenceText(1), phaseSequenceText(2)};
+    }
+    return {};
 }
 
 // --- description helpers ---

@@ -195,6 +195,9 @@ struct ValueText {
 
 // The text of one value from the data bytes of its block (data byte 0 is the
 // high byte of register `block.start`). nullopt when its bytes are not there.
+// The widest texts decodeValue can give `value` with these ranges.
+QStringList widestValueTexts(const Value &value, double voltageRange, double currentRange);
+
 std::optional<ValueText> decodeValue(const Value &value, const Block &block, const QByteArray &data,
                                      double voltageRange, double currentRange);
 

@@ -54,6 +54,26 @@ QComboBox *pointList(const QString &name, const QStringList &items, int current)
     return combo;
 }
 
+// Sizes each value box to the widest text its values can show with these
+// ranges (the widest of every model's value for the box), or to a signed
+// reading where no value names the box; and to the design text it shows
+// until the poll writes it.
+void sizeValueBoxes(const Power12Description &desc, const QMap<int, QLineEdit *> &boxes, double voltageRange,
+                    double currentRange)
+{
+    QMap<int, QStringList> widest;
+    for (const Block &block : desc.blocks)
+        for (const Value &v : block.values)
+            widest[v.box] += widestValueTexts(v, voltageRange, currentRange);
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
+        QStringList texts = widest.value(it.key(), widest::reading);
+        for (const Box &b : desc.boxes)
+            if (b.index == it.key() && !b.initial.isEmpty())
+                texts += b.initial;
+        sizeToText(it.value(), texts);
+    }
+}
+
 } // namespace
 
 Power12Panel::Power12Panel(const Power12Description &description, Load load, QWidget *parent)
@@ -108,7 +128,6 @@ void Power12Panel::buildValues()
         auto *label = named(new QLabel(b.label), QStringLiteral("LabText3_%1").arg(b.index));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit(b.initial), QStringLiteral("Text3_%1").arg(b.index));
-        sizeToText(box, QStringLiteral("-00000.0000"));
         grid->addWidget(label, row, col);
         grid->addWidget(box, row, col + 1);
         Text3.insert(b.index, box);
@@ -124,7 +143,14 @@ void Power12Panel::buildRanges()
     Text1 = named(new QLineEdit(m_desc.voltageText), QStringLiteral("Text1"));
     Text2 = named(new QLineEdit(m_desc.currentText), QStringLiteral("Text2"));
     for (QLineEdit *e : {Text1, Text2})
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
+        sizeToText(e, widest::range);
+    // The value boxes are as wide as the widest values the ranges give.
+    const auto sizeValues = [this] {
+        sizeValueBoxes(m_desc, Text3, numericValue(Text1->text()), numericValue(Text2->text()));
+    };
+    for (QLineEdit *e : {Text1, Text2})
+        connect(e, &QLineEdit::textChanged, this, sizeValues);
+    sizeValues();
     row->addWidget(new QLabel(QStringLiteral("电压量程:")));
     row->addWidget(Text1);
     row->addWidget(new QLabel(QStringLiteral("V")));
@@ -153,7 +179,7 @@ void Power12Panel::buildCommands()
         m_commandRow->addWidget(Command5);
         if (m_desc.rangeSwitch != RangeSwitchMode::None) {
             Text7 = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("Text7"));
-            Text7->setMaximumWidth(Text7->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+            sizeToText(Text7, QStringLiteral("0000"));
             m_commandRow->addWidget(Text7);
             if (m_desc.rangeSwitch == RangeSwitchMode::Live)
                 m_rangeSwitch = std::make_unique<RangeSwitch>(*this, Text7, Text2);
@@ -229,8 +255,8 @@ void Power12Panel::buildDebugFrame()
         checkoutsendtxt = named(new QLineEdit(m_desc.entryText), QStringLiteral("checkoutsendtxt"));
     }
     Txt_Phase = named(new QLineEdit(m_desc.phaseText), QStringLiteral("Txt_Phase"));
-    for (QLineEdit *e : {checkoutsendtxt, Txt_Phase})
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+    sizeToText(checkoutsendtxt, widest::hexCommand);
+    sizeToText(Txt_Phase, widest::word);
     Check_Phase = named(new QCheckBox(QStringLiteral("相位手动")), QStringLiteral("Check_Phase"));
 
     auto *entry = new QGridLayout;

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -60,10 +61,14 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
     setWindowTitle(m_desc.caption);
     const bool by8 = m_desc.kind == AlarmKind::Qaby8;
 
+    QSet<int> energies;
+    for (const PollBlock &block : m_desc.blocks)
+        if (block.decode == BlockDecode::Energies)
+            for (int i = 0; i < block.count / 2; ++i)
+                energies.insert(block.firstBox + i);
     for (int i = 0; i < m_desc.valueBoxes; ++i) {
         auto *b = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        sizeToText(b, QStringLiteral("00000.0000"));
-        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("0000000.0000")) + 8);
+        sizeToText(b, energies.contains(i) ? widest::energy : QStringLiteral("00000.0000"));
         Text3.insert(i, b);
     }
 
@@ -159,7 +164,7 @@ QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, 
 QLineEdit *AlarmPanel::addBox(const QString &name, const QString &text)
 {
     auto *b = named(new QLineEdit(text), name);
-    b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    sizeToText(b, QStringLiteral("0000000"));
     m_boxes.insert(name, b);
     return b;
 }

@@ -122,7 +122,8 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     auto *values = new QGridLayout;
     auto addBox = [this](QGridLayout *grid, int index, const QString &label, int row, int col) {
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(index));
-        sizeToText(box, QStringLiteral("-0000.0000"));
+        // A signed word over ten at the most, with four decimals.
+        sizeToText(box, {QStringLiteral("+0000.0000"), QStringLiteral("-0000.0000")});
         auto *l = named(rightLabel(label), QStringLiteral("LabText3_%1").arg(index));
         grid->addWidget(l, row, col);
         grid->addWidget(box, row, col + 1);
@@ -146,6 +147,7 @@ Dqala3Panel::Dqala3Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALA3"), 
     // Range.
     auto *range = new QHBoxLayout;
     Txt_Currnet = named(new QLineEdit(QStringLiteral("200")), QStringLiteral("Txt_Currnet"));
+    sizeToText(Txt_Currnet, widest::word);
     Command7 = named(new QPushButton(QStringLiteral("写入量程")), QStringLiteral("Command7"));
     Command5 = named(new QPushButton(QStringLiteral("量程读取")), QStringLiteral("Command5"));
     range->addWidget(rightLabel(QStringLiteral("实际量程:")));

@@ -150,7 +150,7 @@ void Dqamy1Panel::buildFront(QWidget *front)
     auto *main = new QVBoxLayout(front);
     auto box = [this](int index) {
         auto *b = named(new QLineEdit, QStringLiteral("Text3_%1").arg(index));
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+        sizeToText(b, {widest::word, QStringLiteral("DDDD")}); // a word, or the enable word in hex
         Text3.insert(index, b);
         return b;
     };
@@ -200,10 +200,12 @@ void Dqamy1Panel::buildFront(QWidget *front)
     Comd13 = named(new QPushButton(QStringLiteral("规格读出")), QStringLiteral("Comd13"));
     row(0, QStringLiteral("输出规格设置:"), {Combo1, Comd2, Comd13});
     Text2 = named(new QLineEdit(QStringLiteral("5000")), QStringLiteral("Text2"));
+    sizeToText(Text2, widest::word);
     Comd3 = named(new QPushButton(QStringLiteral("同步输出设置")), QStringLiteral("Comd3"));
     Command12 = named(new QPushButton(QStringLiteral("单路输出设置")), QStringLiteral("Command12"));
     row(1, QStringLiteral("1-10路输出同步设置:"), {Text2, Comd3, Command12});
     Text1 = named(new QLineEdit(QStringLiteral("5000")), QStringLiteral("Text1"));
+    sizeToText(Text1, widest::word);
     Command7 = named(new QPushButton(QStringLiteral("同步输出置数")), QStringLiteral("Command7"));
     row(2, QStringLiteral("置数值 :"), {Text1, Command7});
 

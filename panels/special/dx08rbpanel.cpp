@@ -146,7 +146,7 @@ QWidget *Dx08rbPanel::buildReadings()
         const QString label = temperature ? QStringLiteral("%1路温度:").arg(channel) : QStringLiteral("%1路阻值:").arg(channel);
         auto *l = named(plainLabel(label), QStringLiteral("LabText3_%1").arg(i));
         auto *e = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        sizeToText(e, QStringLiteral("21474836.47"));
+        sizeToText(e, {QStringLiteral("21474836.47"), kBrokenWire, kSensorFault});
         const int row = (channel - 1) / 2 + (temperature ? 4 : 0);
         const int col = ((channel - 1) % 2) * 3;
         grid->addWidget(l, row, col);
@@ -184,7 +184,7 @@ QGroupBox *Dx08rbPanel::buildTypeFrame()
         group->addButton(option);
         connect(option, &QRadioButton::clicked, this, [this, n] { Text5->setText(QString::number(n)); });
         TXT_type[n - 1] = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("TXT_type_%1").arg(n - 1));
-        TXT_type[n - 1]->setMaximumWidth(TXT_type[n - 1]->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        sizeToText(TXT_type[n - 1], widest::word); // a register's 15 bits
         grid->addWidget(option, 0, n - 1);
         grid->addWidget(TXT_type[n - 1], 1, n - 1);
         channelOptions[n - 1] = option;
@@ -193,7 +193,7 @@ QGroupBox *Dx08rbPanel::buildTypeFrame()
     OptR0 = named(new QRadioButton(QStringLiteral("通道关闭 ")), QStringLiteral("OptR0"));
     group->addButton(OptR0);
     Text5 = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("Text5"));
-    Text5->setMaximumWidth(Text5->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    sizeToText(Text5, QStringLiteral("0000"));
     OptR = named(new QComboBox, QStringLiteral("OptR"));
     OptR->setEditable(true);
     OptR->lineEdit()->setObjectName(QStringLiteral("OptR_text")); // the text typed into the list
@@ -219,6 +219,8 @@ QGroupBox *Dx08rbPanel::buildCompensation()
     auto *grid = new QGridLayout(FrameCompensation);
     Text2 = named(new QLineEdit, QStringLiteral("Text2"));
     Text1 = named(new QLineEdit, QStringLiteral("Text1"));
+    sizeToText(Text2, QStringLiteral("0000"));                                  // a channel
+    sizeToText(Text1, QStringLiteral("-%1").arg(kRbCompensationLimit)); // a compensation
     Command8 = named(new QPushButton(QStringLiteral("写入")), QStringLiteral("Command8"));
     Command17 = named(new QPushButton(QStringLiteral("解锁")), QStringLiteral("Command17"));
     Command18 = named(new QPushButton(QStringLiteral("加锁")), QStringLiteral("Command18"));

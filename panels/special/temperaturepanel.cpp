@@ -197,7 +197,7 @@ void TemperaturePanel::buildReadings(QWidget *host)
         auto *l = named(plainLabel(label), QStringLiteral("LabText3_%1").arg(i));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        sizeToText(box, QStringLiteral("-21474836.48"));
+        sizeToText(box, {QStringLiteral("-21474836.48"), kBrokenWire, kSensorFault});
         const int row = (i - 1) % 8 + (i == 17 ? 1 : 0);
         const int col = i == 17 ? 0 : ((i - 1) / 8) * 3;
         grid->addWidget(l, i == 17 ? 8 : row, col);
@@ -220,7 +220,7 @@ QGroupBox *TemperaturePanel::buildSettings()
         for (int n = 0; n < kChannels; ++n) {
             auto *l = named(plainLabel(QStringLiteral("%1路:").arg(n + 1)), QStringLiteral("Lab_type_%1").arg(n));
             TXT_type[n] = named(new QLineEdit(QStringLiteral("K")), QStringLiteral("TXT_type_%1").arg(n));
-            TXT_type[n]->setMaximumWidth(TXT_type[n]->fontMetrics().horizontalAdvance(QStringLiteral("Cu100")) + 16);
+            sizeToText(TXT_type[n], m_desc.types->texts()); // a type's name
             grid->addWidget(l, n / 4, (n % 4) * 2);
             grid->addWidget(TXT_type[n], n / 4, (n % 4) * 2 + 1);
         }
@@ -263,6 +263,7 @@ QGroupBox *TemperaturePanel::buildDebugControls()
     // The entry box closes the debug frame, below the clear buttons.
     const auto addEntryBox = [this] {
         checkoutsendtxt = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("checkoutsendtxt"));
+        sizeToText(checkoutsendtxt, widest::hexCommand);
         auto *entry = new QHBoxLayout;
         entry->addWidget(plainLabel(QStringLiteral("调试命令发送框:")));
         entry->addWidget(checkoutsendtxt);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,8 +196,10 @@ SafetyMonitorPanel::SafetyMonitorPanel(const SafetyMonitorDescription &descripti
     CheAutodata = named(new QCheckBox(QStringLiteral("执行自动检验数据")), QStringLiteral("CheAutodata"));
     Text5 = named(new QLineEdit, QStringLiteral("Text5"));
     Text5->setReadOnly(true);
+    sizeToText(Text5, widest::reading); // nothing writes it: as wide as a reading
     check->addWidget(CheAutodata);
-    check->addWidget(Text5, 1);
+    check->addWidget(Text5);
+    check->addStretch(1);
     left->addLayout(check);
     left->addStretch(1);
     buildDebugControls();
@@ -231,6 +234,10 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
         keys.append(i);
     for (int i = 0; i < m_desc.txtpCount; ++i)
         keys.append(P + i);
+    QSet<int> energies;
+    for (const MapEntry &e : m_desc.map)
+        if (e.kind == RegKind::Energy)
+            energies.insert(e.box);
     const int rows = 12;
     int n = 0;
     for (int key : keys) {
@@ -240,7 +247,7 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
                             m_desc.labelNames.value(key, QStringLiteral("Lab_%1").arg(key)));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, (isP ? QStringLiteral("TxtP_%1") : QStringLiteral("Text3_%1")).arg(index));
-        sizeToText(box, QStringLiteral("-00000.0000"));
+        sizeToText(box, energies.contains(key) ? QStringList{widest::energy} : widest::reading);
         grid->addWidget(label, n % rows, (n / rows) * 2);
         grid->addWidget(box, n % rows, (n / rows) * 2 + 1);
         (isP ? TxtP : Text3).insert(index, box);
@@ -259,6 +266,8 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
     auto *ranges = new QHBoxLayout;
     Text1 = named(new QLineEdit(QStringLiteral("250")), QStringLiteral("Text1"));
     Text2 = named(new QLineEdit(QStringLiteral("5")), QStringLiteral("Text2"));
+    for (QLineEdit *e : {Text1, Text2})
+        sizeToText(e, widest::range);
     ranges->addWidget(named(plainLabel(QStringLiteral("电压量程值:")), QStringLiteral("Label3_0")));
     ranges->addWidget(Text1);
     ranges->addWidget(named(plainLabel(QStringLiteral("V")), QStringLiteral("Label6")));

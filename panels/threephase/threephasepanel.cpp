@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -106,8 +107,12 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
     QMap<int, QString> labels;
-    for (const MapEntry &e : m_desc.map)
+    QSet<int> energies;
+    for (const MapEntry &e : m_desc.map) {
         labels.insert(e.box, e.label);
+        if (e.kind == RegKind::Energy)
+            energies.insert(e.box);
+    }
     if (m_desc.relayAlarm) {
         labels.insert(20, QStringLiteral("AB线电压:"));
         labels.insert(21, QStringLiteral("BC线电压:"));
@@ -119,7 +124,7 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
         auto *label = named(plainLabel(labels.value(i)), QStringLiteral("Label2_%1").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *box = named(new QLineEdit, QStringLiteral("Text3_%1").arg(i));
-        sizeToText(box, QStringLiteral("-00000.0000"));
+        sizeToText(box, energies.contains(i) ? QStringList{widest::energy} : widest::reading);
         grid->addWidget(label, i % rows, (i / rows) * 2);
         grid->addWidget(box, i % rows, (i / rows) * 2 + 1);
         if (m_desc.boxesDisabled)
@@ -143,6 +148,8 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
     auto *ranges = new QHBoxLayout;
     Text1 = named(new QLineEdit(m_desc.text1), QStringLiteral("Text1"));
     Text2 = named(new QLineEdit(m_desc.text2), QStringLiteral("Text2"));
+    for (QLineEdit *e : {Text1, Text2})
+        sizeToText(e, widest::range);
     ranges->addWidget(named(plainLabel(QStringLiteral("电压量程:")), QStringLiteral("Label3_0")));
     ranges->addWidget(Text1);
     ranges->addWidget(named(plainLabel(QStringLiteral("V")), QStringLiteral("Label6")));
@@ -218,6 +225,7 @@ void ThreePhasePanel::buildRelayAlarm(QWidget *host)
     const QList<int> labelIndex = {0, 1, 3, 4, 5};
     for (int i = 0; i < 5; ++i) {
         auto *box = named(new QLineEdit(texts.at(i)), QStringLiteral("Text7_%1").arg(i));
+        sizeToText(box, widest::word);
         grid->addWidget(named(plainLabel(captions.at(i)), QStringLiteral("LabBJ_%1").arg(labelIndex.at(i))), i + 1, 0);
         grid->addWidget(box, i + 1, 1);
         Text7.insert(i, box);
@@ -230,6 +238,7 @@ void ThreePhasePanel::buildRelayAlarm(QWidget *host)
 
     auto *pulse = new QVBoxLayout;
     Txtmc = named(new QLineEdit(QStringLiteral("20")), QStringLiteral("Txtmc"));
+    sizeToText(Txtmc, widest::word);
     auto *row = new QHBoxLayout;
     row->addWidget(named(plainLabel(QStringLiteral("脉冲值")), QStringLiteral("Label24")));
     row->addWidget(Txtmc);
