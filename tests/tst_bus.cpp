@@ -534,8 +534,9 @@ private slots:
     // an exception, a dump collected until the line rests); a reply of known
     // length wakes the program at most three times (at its first byte, at the
     // five bytes of a possible exception, at the rest) rather than once a
-    // byte; and once the wait has ended a single byte of noise is drained at
-    // once.
+    // byte; a reply that came whole (an exception's five bytes included) ends
+    // its wait when it is in, not at a look at the port; and once the wait
+    // has ended a single byte of noise is drained at once, not at a look.
     void countedWaits_data()
     {
         QTest::addColumn<int>("shape");
@@ -570,10 +571,13 @@ private slots:
         QFETCH(int, replyBytes);
         QFETCH(int, mostWakes);
         sim->setBaud(9600);
-        // A reply that comes runs well inside its limit; one cut short waits
-        // out a limit that is short for a test.
+        // A reply that comes is awaited with a limit of one look's interval:
+        // only the count ends its wait early, and the look at a long wait
+        // never comes into it. One cut short waits out a limit that is short
+        // for a test. Either limit is under two looks' intervals, so the wait
+        // starts no look of its own that could take the noise after it.
         const bool cutShort = fault == int(sim::Fault::Short);
-        const int limitMs = cutShort ? 300 : 30000;
+        const int limitMs = cutShort ? 300 : Bus::kStallGuardMs;
         Exchange ex;
         switch (shape) {
         case ReadAtLeast:
@@ -610,22 +614,23 @@ private slots:
             QCOMPARE(r.bytes, answer.left(replyBytes));
         else
             QCOMPARE(r.bytes.size(), replyBytes);
+        // A reply that came whole ended its wait as soon as it was in (within
+        // 0.2 s here), not at the look when its limit fell due: half that
+        // look's interval leaves a busy machine room enough.
         if (!cutShort)
-            QVERIFY2(elapsed < limitMs, "the wait ran to its limit");
+            QVERIFY2(elapsed < Bus::kStallGuardMs / 2,
+                     qPrintable(QStringLiteral("%1 ms: taken by the limit's look").arg(elapsed)));
 #ifdef Q_OS_LINUX
-        // The look once a second at a long wait (its timer may run on from
-        // an earlier exchange) takes what waits early.
-        if (mostWakes >= 0) {
-            const qint64 looks = 1 + elapsed / Bus::kStallGuardMs;
-            QVERIFY2(wakes <= mostWakes + looks, qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakes).arg(elapsed)));
-        }
+        if (mostWakes >= 0)
+            QVERIFY2(wakes <= mostWakes, qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakes).arg(elapsed)));
 #else
         Q_UNUSED(mostWakes);
 #endif
-        // The bus is idle again: a single byte of noise is drained as it comes.
+        // The bus is idle again: a single byte of noise is drained as it comes,
+        // within a fifth of the interval of the look that would take it else.
         const qint64 dropped = bus.droppedBytes();
         sim->injectBytes(hex("55"));
-        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 1, test::kWaitCeilingMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 1, Bus::kStallGuardMs / 5);
         sim->setBaud(0);
     }
 
