@@ -2,6 +2,7 @@
 // the simulator on a pseudo-terminal.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,12 @@
 #include "sim/simulator.h"
 #include "support/simfixture.h"
 
+#ifdef Q_OS_LINUX
+#include <filesystem>
+#include <optional>
+#include <termios.h>
+#endif
+
 using namespace xw;
 
 namespace {
@@ -26,6 +33,36 @@ struct DepthOwner : QObject {
 };
 
 void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+#ifdef Q_OS_LINUX
+// The settings the tty `device` holds, read through a descriptor of it that
+// this process has open (the port's own or the simulator's kept one: the
+// port opens the device for itself alone).
+std::optional<termios> ttySettings(const QString &device)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator("/proc/self/fd", error)) {
+        if (fs::read_symlink(entry.path(), error).string() != device.toStdString())
+            continue;
+        termios t{};
+        if (::tcgetattr(std::stoi(entry.path().filename().string()), &t) == 0)
+            return t;
+    }
+    return std::nullopt;
+}
+
+// Every setting of two termios but VMIN is the same.
+bool sameButVmin(const termios &a, const termios &b)
+{
+    for (int i = 0; i < NCCS; ++i) {
+        if (i != VMIN && a.c_cc[i] != b.c_cc[i])
+            return false;
+    }
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag
+        && a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+#endif
 
 // The exchanges of TestBus::countedWaits.
 enum WaitShape { ReadAtLeast, ReadExact, WriteAtLeast6, DumpUntilQuiet };
@@ -652,6 +689,54 @@ private slots:
 #endif
         }
         sim->setBaud(0);
+    }
+
+    // The wake count is set on the tty's settings as they stand: a change of
+    // the port's own settings after a counted wait (rate, framing,
+    // handshaking, a reopening, after which every byte wakes again) is kept
+    // by the next changes of the count, which still take effect.
+    void wakeCountKeepsLineSettings_data()
+    {
+        QTest::addColumn<QString>("settings"); // empty: unchanged
+        QTest::addColumn<int>("handshaking");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("rate") << "4800,n,8,1" << 0 << false;
+        QTest::newRow("framing") << "9600,o,8,2" << 0 << false;
+        QTest::newRow("handshaking") << QString() << 2 << false;
+        QTest::newRow("reopened") << QString() << 0 << true;
+    }
+    void wakeCountKeepsLineSettings()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the wake count is set on a Linux tty only");
+#else
+        QFETCH(QString, settings);
+        QFETCH(int, handshaking);
+        QFETCH(bool, reopen);
+        SerialPort &port = bus.port();
+        const auto restore = qScopeGuard([&] { port.setHandshaking(0); });
+        const QString device = sim->slavePath();
+        port.awaitBytes(5);
+        std::optional<termios> line = ttySettings(device);
+        QVERIFY(line);
+        QCOMPARE(line->c_cc[VMIN], cc_t(5));
+        if (!settings.isEmpty())
+            QVERIFY2(port.setSettings(settings), qPrintable(port.errorText()));
+        QVERIFY(port.setHandshaking(handshaking));
+        if (reopen) {
+            port.setPortOpen(false);
+            QVERIFY(port.setPortOpen(true));
+        }
+        const std::optional<termios> changed = ttySettings(device);
+        QVERIFY(changed);
+        for (const int bytes : {5, 9, 1}) {
+            port.awaitBytes(bytes);
+            line = ttySettings(device);
+            QVERIFY(line);
+            QCOMPARE(qMax<int>(1, line->c_cc[VMIN]), bytes);
+            QVERIFY2(sameButVmin(*line, *changed), qPrintable(QStringLiteral("after awaitBytes(%1)").arg(bytes)));
+        }
+#endif
     }
 
     void judgeShortInputs_data()
