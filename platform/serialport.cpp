@@ -91,9 +91,6 @@ bool SerialPort::parseSettings(const QString &text, Parsed *out, QString *error)
 
 bool SerialPort::applySettings(const Parsed &p, QString *error)
 {
-#ifdef Q_OS_LINUX
-    m_line.reset(); // Qt rewrites the line's settings
-#endif
     // What the serial driver cannot do is refused before anything changes.
     if (p.dataBits < 5) {
         *error = QStringLiteral("本机串口不支持 %1 位数据位").arg(p.dataBits);
@@ -117,8 +114,10 @@ bool SerialPort::applySettings(const Parsed &p, QString *error)
     }
     const QSerialPort::StopBits stop = p.stopBits == QLatin1String("2") ? QSerialPort::TwoStop
         : p.stopBits == QLatin1String("1.5") ? QSerialPort::OneAndHalfStop : QSerialPort::OneStop;
-    const bool ok = m_port->setBaudRate(p.baud) && m_port->setParity(parity)
-        && m_port->setDataBits(QSerialPort::DataBits(p.dataBits)) && m_port->setStopBits(stop);
+    const bool ok = changeLine([&] {
+        return m_port->setBaudRate(p.baud) && m_port->setParity(parity)
+            && m_port->setDataBits(QSerialPort::DataBits(p.dataBits)) && m_port->setStopBits(stop);
+    });
     if (!ok)
         *error = m_port->errorString();
     return ok;
@@ -146,16 +145,11 @@ bool SerialPort::setSettings(const QString &text)
 
 bool SerialPort::applyHandshaking(int mode, QString *error)
 {
-#ifdef Q_OS_LINUX
-    m_line.reset(); // Qt rewrites the line's settings
-#endif
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     switch (mode) {
-    case 0:
-        return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::NoFlowControl);
-    case 1:
-        return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::SoftwareControl);
-    case 2:
-        return !m_port->isOpen() || m_port->setFlowControl(QSerialPort::HardwareControl);
+    case 0: break;
+    case 1: flow = QSerialPort::SoftwareControl; break;
+    case 2: flow = QSerialPort::HardwareControl; break;
     case 3:
         *error = QStringLiteral("本机串口不支持同时使用 XON/XOFF 和 RTS 握手");
         return false;
@@ -163,6 +157,7 @@ bool SerialPort::applyHandshaking(int mode, QString *error)
         *error = QStringLiteral("无效的握手方式：%1").arg(mode);
         return false;
     }
+    return !m_port->isOpen() || changeLine([&] { return m_port->setFlowControl(flow); });
 }
 
 bool SerialPort::setHandshaking(int mode)
@@ -186,7 +181,7 @@ bool SerialPort::setPortOpen(bool open)
 {
     if (!open) {
         if (m_port->isOpen()) {
-            m_port->close();
+            closeDevice();
             emit closed();
         }
         return true;
@@ -199,7 +194,9 @@ bool SerialPort::setPortOpen(bool open)
         return false;
     }
     m_port->setPortName(device);
-    if (!m_port->open(QIODevice::ReadWrite)) {
+    // Qt opens the line raw with VMIN 0 and VTIME 0: every byte wakes the
+    // read notifier.
+    if (!changeLine([this] { return m_port->open(QIODevice::ReadWrite); })) {
         m_errorText = QStringLiteral("串口 COM%1 (%2) 打开失败：%3")
                           .arg(m_commPort).arg(device, m_port->errorString());
         return false;
@@ -208,22 +205,51 @@ bool SerialPort::setPortOpen(bool open)
     QString error;
     if (!parseSettings(m_settings, &p, &error) || !applySettings(p, &error)
         || !applyHandshaking(m_handshaking, &error)) {
-        m_port->close();
+        closeDevice();
         m_errorText = error;
         return false;
     }
     m_port->clear(QSerialPort::AllDirections);
-#ifdef Q_OS_LINUX
-    // Qt opens the line raw with VMIN 0 and VTIME 0 (every byte wakes the
-    // read notifier) and later changes of its settings keep both.
-    m_wakeCount = ::isatty(int(m_port->handle())) == 1;
-    m_vmin = 1;
-    m_line.reset();
-#endif
     m_errorText.clear();
     emit opened();
     return true;
 }
+
+bool SerialPort::changeLine(const std::function<bool()> &change)
+{
+    const bool ok = change();
+    readLine();
+    return ok;
+}
+
+void SerialPort::readLine()
+{
+#ifdef Q_OS_LINUX
+    // Qt reads and writes the tty's settings itself; its changes keep VMIN
+    // and VTIME as they were, opening sets both to 0. What they are now is
+    // read rather than assumed. A device that is no tty has none.
+    auto line = std::make_unique<termios>();
+    if (m_port->isOpen() && ::tcgetattr(int(m_port->handle()), line.get()) == 0)
+        m_line = std::move(line);
+    else
+        m_line.reset();
+#endif
+}
+
+void SerialPort::closeDevice()
+{
+    changeLine([this] {
+        m_port->close();
+        return true;
+    });
+}
+
+#ifdef Q_OS_LINUX
+int SerialPort::wakeCount() const
+{
+    return m_line && m_line->c_cc[VTIME] == 0 ? std::max<int>(1, m_line->c_cc[VMIN]) : 1;
+}
+#endif
 
 void SerialPort::awaitBytes(int bytes)
 {
@@ -232,21 +258,15 @@ void SerialPort::awaitBytes(int bytes)
     // notifier's wait) once VMIN bytes wait when VTIME is 0; FIONREAD and a
     // non-blocking read still see every byte.
     const int vmin = std::clamp(bytes, 1, 255);
-    if (!m_wakeCount || vmin == m_vmin || !m_port->isOpen())
+    if (!m_line || vmin == wakeCount() || !m_port->isOpen())
         return;
-    const int fd = int(m_port->handle());
-    if (!m_line) {
-        auto line = std::make_unique<termios>();
-        if (::tcgetattr(fd, line.get()) != 0)
-            return;
-        m_line = std::move(line);
-    }
-    m_line->c_cc[VMIN] = cc_t(vmin);
-    m_line->c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, m_line.get()) == 0)
-        m_vmin = vmin;
+    termios line = *m_line;
+    line.c_cc[VMIN] = cc_t(vmin);
+    line.c_cc[VTIME] = 0;
+    if (::tcsetattr(int(m_port->handle()), TCSANOW, &line) == 0)
+        *m_line = line;
     else
-        m_line.reset();
+        readLine(); // whatever the tty holds now
 #else
     Q_UNUSED(bytes);
 #endif
@@ -278,7 +298,7 @@ void SerialPort::pump()
     // The port's own look goes through poll(), which reports fewer than VMIN
     // bytes as nothing: the look takes whatever waits, so it wakes at every
     // byte first (the bus sets the count again for the rest of a wait).
-    if (m_vmin > 1 && waiting < m_vmin)
+    if (waiting < wakeCount())
         awaitBytes(1);
 #endif
     m_port->waitForReadyRead(0);
@@ -343,7 +363,7 @@ void SerialPort::onError()
         || error == QSerialPort::WriteError || error == QSerialPort::UnknownError) {
         const QString reason = m_port->errorString();
         m_port->clearError();
-        m_port->close();
+        closeDevice();
         m_errorText = reason;
         emit lost(reason);
     }

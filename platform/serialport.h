@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSerialPort;
@@ -53,6 +54,9 @@ public:
     QByteArray input();
     // Pulls in what the driver holds without waiting (some serial drivers stop
     // signalling new bytes; the bus calls this at a modest cadence while waiting).
+    // Fewer bytes than awaitBytes() asked for are taken too: the port then
+    // signals every byte again, as after awaitBytes(1), so a wait that goes
+    // on sets its count again.
     void pump();
     // Until the next call, the port needs to signal readyRead only once
     // `bytes` more bytes have come (1: at every byte). On Linux a tty is then
@@ -60,7 +64,9 @@ public:
     // VTIME 0), so a reply whose length is known wakes the program once
     // rather than once a byte; other systems and other devices signal every
     // byte as before. What is read is not changed: inBufferCount(), input()
-    // and pump() still take every byte that waits.
+    // and pump() still take every byte that waits. A change of the count is
+    // a single tcsetattr() and leaves every other setting of the line as it
+    // is; opening the port sets it back to every byte.
     void awaitBytes(int bytes);
 
     // The first n bytes waiting, copied into `out` (room for n bytes) and left
@@ -95,17 +101,26 @@ signals:
 private:
     bool applySettings(const Parsed &p, QString *error);
     bool applyHandshaking(int mode, QString *error);
+    void closeDevice();
     void onError();
+    // Every change the Qt port makes to the line's settings (opening,
+    // closing, rate, framing, handshaking) runs as `change` in here, which
+    // then reads the tty's settings afresh into m_line; returns what
+    // `change` returned.
+    bool changeLine(const std::function<bool()> &change);
+    void readLine();
+#ifdef Q_OS_LINUX
+    // The VMIN in force (1 stands for 0 as well: both wake at every byte).
+    int wakeCount() const;
+#endif
 
     QSerialPort *m_port;
 #ifdef Q_OS_LINUX
-    // The device is a tty whose line discipline wakes readers at VMIN bytes;
-    // the VMIN set on it (1 stands for Qt's 0 as well: both wake at every
-    // byte).
-    bool m_wakeCount = false;
-    int m_vmin = 1;
-    // The line's settings as last read, so that a change of VMIN costs one
-    // system call; dropped whenever the port's own settings change.
+    // The tty's settings as they stand while the port is open, so that a
+    // change of VMIN (awaitBytes) is a single tcsetattr() and keeps every
+    // other setting; none when the port is closed or its device is not a
+    // tty (whose readers wake at every byte). Written only by readLine() and
+    // awaitBytes().
     std::unique_ptr<termios> m_line;
 #endif
     int m_commPort = 1;

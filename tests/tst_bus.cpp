@@ -2,6 +2,7 @@
 // the simulator on a pseudo-terminal.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,12 @@
 #include "sim/simulator.h"
 #include "support/simfixture.h"
 
+#ifdef Q_OS_LINUX
+#include <filesystem>
+#include <optional>
+#include <termios.h>
+#endif
+
 using namespace xw;
 
 namespace {
@@ -26,6 +33,36 @@ struct DepthOwner : QObject {
 };
 
 void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+#ifdef Q_OS_LINUX
+// The settings the tty `device` holds, read through a descriptor of it that
+// this process has open (the port's own or the simulator's kept one: the
+// port opens the device for itself alone).
+std::optional<termios> ttySettings(const QString &device)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator("/proc/self/fd", error)) {
+        if (fs::read_symlink(entry.path(), error).string() != device.toStdString())
+            continue;
+        termios t{};
+        if (::tcgetattr(std::stoi(entry.path().filename().string()), &t) == 0)
+            return t;
+    }
+    return std::nullopt;
+}
+
+// Every setting of two termios but VMIN is the same.
+bool sameButVmin(const termios &a, const termios &b)
+{
+    for (int i = 0; i < NCCS; ++i) {
+        if (i != VMIN && a.c_cc[i] != b.c_cc[i])
+            return false;
+    }
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag
+        && a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+#endif
 
 // The exchanges of TestBus::countedWaits.
 enum WaitShape { ReadAtLeast, ReadExact, WriteAtLeast6, DumpUntilQuiet };
@@ -534,8 +571,9 @@ private slots:
     // an exception, a dump collected until the line rests); a reply of known
     // length wakes the program at most three times (at its first byte, at the
     // five bytes of a possible exception, at the rest) rather than once a
-    // byte; and once the wait has ended a single byte of noise is drained at
-    // once.
+    // byte; a reply that came whole (an exception's five bytes included) ends
+    // its wait when it is in, not at a look at the port; and once the wait
+    // has ended a single byte of noise is drained at once, not at a look.
     void countedWaits_data()
     {
         QTest::addColumn<int>("shape");
@@ -570,10 +608,13 @@ private slots:
         QFETCH(int, replyBytes);
         QFETCH(int, mostWakes);
         sim->setBaud(9600);
-        // A reply that comes runs well inside its limit; one cut short waits
-        // out a limit that is short for a test.
+        // A reply that comes is awaited with a limit of one look's interval:
+        // only the count ends its wait early, and the look at a long wait
+        // never comes into it. One cut short waits out a limit that is short
+        // for a test. Either limit is under two looks' intervals, so the wait
+        // starts no look of its own that could take the noise after it.
         const bool cutShort = fault == int(sim::Fault::Short);
-        const int limitMs = cutShort ? 300 : 30000;
+        const int limitMs = cutShort ? 300 : Bus::kStallGuardMs;
         Exchange ex;
         switch (shape) {
         case ReadAtLeast:
@@ -610,22 +651,23 @@ private slots:
             QCOMPARE(r.bytes, answer.left(replyBytes));
         else
             QCOMPARE(r.bytes.size(), replyBytes);
+        // A reply that came whole ended its wait as soon as it was in (within
+        // 0.2 s here), not at the look when its limit fell due: half that
+        // look's interval leaves a busy machine room enough.
         if (!cutShort)
-            QVERIFY2(elapsed < limitMs, "the wait ran to its limit");
+            QVERIFY2(elapsed < Bus::kStallGuardMs / 2,
+                     qPrintable(QStringLiteral("%1 ms: taken by the limit's look").arg(elapsed)));
 #ifdef Q_OS_LINUX
-        // The look once a second at a long wait (its timer may run on from
-        // an earlier exchange) takes what waits early.
-        if (mostWakes >= 0) {
-            const qint64 looks = 1 + elapsed / Bus::kStallGuardMs;
-            QVERIFY2(wakes <= mostWakes + looks, qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakes).arg(elapsed)));
-        }
+        if (mostWakes >= 0)
+            QVERIFY2(wakes <= mostWakes, qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakes).arg(elapsed)));
 #else
         Q_UNUSED(mostWakes);
 #endif
-        // The bus is idle again: a single byte of noise is drained as it comes.
+        // The bus is idle again: a single byte of noise is drained as it comes,
+        // within a fifth of the interval of the look that would take it else.
         const qint64 dropped = bus.droppedBytes();
         sim->injectBytes(hex("55"));
-        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 1, test::kWaitCeilingMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.droppedBytes(), dropped + 1, Bus::kStallGuardMs / 5);
         sim->setBaud(0);
     }
 
@@ -647,6 +689,54 @@ private slots:
 #endif
         }
         sim->setBaud(0);
+    }
+
+    // The wake count is set on the tty's settings as they stand: a change of
+    // the port's own settings after a counted wait (rate, framing,
+    // handshaking, a reopening, after which every byte wakes again) is kept
+    // by the next changes of the count, which still take effect.
+    void wakeCountKeepsLineSettings_data()
+    {
+        QTest::addColumn<QString>("settings"); // empty: unchanged
+        QTest::addColumn<int>("handshaking");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("rate") << "4800,n,8,1" << 0 << false;
+        QTest::newRow("framing") << "9600,o,8,2" << 0 << false;
+        QTest::newRow("handshaking") << QString() << 2 << false;
+        QTest::newRow("reopened") << QString() << 0 << true;
+    }
+    void wakeCountKeepsLineSettings()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the wake count is set on a Linux tty only");
+#else
+        QFETCH(QString, settings);
+        QFETCH(int, handshaking);
+        QFETCH(bool, reopen);
+        SerialPort &port = bus.port();
+        const auto restore = qScopeGuard([&] { port.setHandshaking(0); });
+        const QString device = sim->slavePath();
+        port.awaitBytes(5);
+        std::optional<termios> line = ttySettings(device);
+        QVERIFY(line);
+        QCOMPARE(line->c_cc[VMIN], cc_t(5));
+        if (!settings.isEmpty())
+            QVERIFY2(port.setSettings(settings), qPrintable(port.errorText()));
+        QVERIFY(port.setHandshaking(handshaking));
+        if (reopen) {
+            port.setPortOpen(false);
+            QVERIFY(port.setPortOpen(true));
+        }
+        const std::optional<termios> changed = ttySettings(device);
+        QVERIFY(changed);
+        for (const int bytes : {5, 9, 1}) {
+            port.awaitBytes(bytes);
+            line = ttySettings(device);
+            QVERIFY(line);
+            QCOMPARE(qMax<int>(1, line->c_cc[VMIN]), bytes);
+            QVERIFY2(sameButVmin(*line, *changed), qPrintable(QStringLiteral("after awaitBytes(%1)").arg(bytes)));
+        }
+#endif
     }
 
     void judgeShortInputs_data()
