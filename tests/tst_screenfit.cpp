@@ -317,25 +317,56 @@ private slots:
         QVERIFY(isOutOfSight(beyondButton));
     }
 
-    // The value boxes of a power panel follow the ranges typed in: larger
-    // ranges give longer values, and the boxes grow to show them whole.
+    // The value boxes of every panel whose values are scaled by its ranges
+    // follow the ranges typed in: larger ranges give longer values, and the
+    // boxes grow to show them whole.
+    void valueBoxesFollowTheRanges_data()
+    {
+        // One panel of every family whose value boxes are scaled by its range
+        // boxes: the panel and its voltage and current range boxes.
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("voltage");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("twelve-channel power") << QStringLiteral("DQAGI4A") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("three-phase") << QStringLiteral("DQABY3H") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("safety monitor") << QStringLiteral("DQAGA") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("collector") << QStringLiteral("DQAFI3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1");
+        QTest::newRow("AC collector") << QStringLiteral("DQADE3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1");
+        QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11");
+        QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString();
+    }
     void valueBoxesFollowTheRanges()
     {
+        QFETCH(QString, panel);
+        QFETCH(QString, voltage);
+        QFETCH(QString, current);
+        QString code;
+        for (const DispatchRow &row : dispatchTable())
+            if (row.panel == panel)
+                code = row.codes.first();
+        QVERIFY(!code.isEmpty());
         SimFixture fx;
         QVERIFY2(fx.start(), qPrintable(fx.error()));
-        const QString code = QStringLiteral("QAGI4A");
         sim::populateModule(fx.sim, 1, code, 250, 5);
         QPointer<QWidget> w = openFromMainWindow(code);
         QVERIFY(w);
-        auto *panel = qobject_cast<PanelBase *>(w.data());
-        QVERIFY(waitLoaded(panel));
-        auto *power = w->findChild<QLineEdit *>(QStringLiteral("Text3_49")); // P A1, signed, x V x A
-        QVERIFY(power);
-        const int before = power->width();
-        w->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("10000"));
-        w->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("1000"));
-        QVERIFY(power->width() > before);
-        QVERIFY(pollOnce(panel));
+        auto *p = qobject_cast<PanelBase *>(w.data());
+        QVERIFY(waitLoaded(p));
+        QMap<QLineEdit *, int> before;
+        for (QLineEdit *box : w->findChildren<QLineEdit *>())
+            if (box->objectName().startsWith(QStringLiteral("Text3_")))
+                before.insert(box, box->width());
+        // Ranges far above the module's (and the boxes' design ranges): the
+        // scaled values get more digits.
+        w->findChild<QLineEdit *>(voltage)->setText(QStringLiteral("65535"));
+        if (!current.isEmpty())
+            w->findChild<QLineEdit *>(current)->setText(QStringLiteral("9999"));
+        QStringList grown;
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (it.key()->width() > it.value())
+                grown.append(it.key()->objectName());
+        QVERIFY2(!grown.isEmpty(), "no value box grew with the ranges");
+        QVERIFY(pollOnce(p));
         const QStringList cut = cutBoxes(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }

@@ -91,6 +91,14 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
     }
     buttonRow->addStretch(1);
     valuesLayout->addLayout(buttonRow);
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1[0], Text1[1]}, [this] {
+        QMap<int, QLineEdit *> boxes;
+        for (int box = 1; box < int(Text3.size()); ++box)
+            if (Text3[box])
+                boxes.insert(box, Text3[box]);
+        sizeValueBoxes(boxes, acWidestTexts(m_config, rangeA(), rangeB()));
+    });
 
     // --- the debug frame's own controls ---
     buildDebugControls();

@@ -1,6 +1,7 @@
 #include "panels/collector/acconfig.h"
 
 #include "panels/common/decoding.h"
+#include "panels/common/widestvalues.h"
 #include "panels/common/numbers.h"
 
 namespace xw {
@@ -233,6 +234,22 @@ QHash<int, QString> acDecode(const AcConfig &config, const AcBlock &block, const
         }
         out.insert(v.box, text);
     }
+    return out;
+}
+
+QMap<int, QStringList> acWidestTexts(const AcConfig &config, double rangeA, double rangeB)
+{
+    QMap<int, QStringList> out;
+    for (const AcBlock &block : {config.readA, config.readB})
+        for (const bool regrouped : {false, true})
+            addWidest(out, widestDecoded(block.count, [&](const QByteArray &data) {
+                          const QHash<int, QString> texts =
+                              acDecode(config, block, replyAround(data), rangeA, rangeB, regrouped);
+                          QMap<int, QString> out;
+                          for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+                              out.insert(it.key(), it.value());
+                          return out;
+                      }));
     return out;
 }
 

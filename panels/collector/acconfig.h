@@ -6,6 +6,7 @@
 // is tested without a window.
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -77,6 +78,8 @@ const AcConfig &acConfig(AcPanel panel);
 // produced. `regrouped` is the state of Check2.
 QHash<int, QString> acDecode(const AcConfig &config, const AcBlock &block, const QByteArray &reply,
                              double rangeA, double rangeB, bool regrouped);
+// The widest texts acDecode gives each box at these ranges, regrouped or not.
+QMap<int, QStringList> acWidestTexts(const AcConfig &config, double rangeA, double rangeB);
 
 // Range that scales input `input` (1-based): false = range A, true = range B.
 bool acInputUsesRangeB(const AcConfig &config, int input, bool regrouped);

@@ -4,6 +4,7 @@
 
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
+#include "panels/common/widestvalues.h"
 #include "panels/common/numbers.h"
 
 namespace xw::collector {
@@ -218,6 +219,16 @@ QMap<int, QString> decodeBlock(const PollBlock &block, const QByteArray &reply, 
             out.insert(m.box, v.sign + fixed4(double(v.magnitude) * factor / divisor));
         }
     }
+    return out;
+}
+
+QMap<int, QStringList> widestBlockTexts(const QList<PollBlock> &blocks, double range0, double range1)
+{
+    QMap<int, QStringList> out;
+    for (const PollBlock &block : blocks)
+        addWidest(out, widestDecoded(block.count, [&](const QByteArray &data) {
+                      return decodeBlock(block, replyAround(data), range0, range1);
+                  }));
     return out;
 }
 

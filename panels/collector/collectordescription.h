@@ -137,6 +137,8 @@ const QStringList &switchedControls();
 // Ranges are the numeric values of the two range boxes.
 QMap<int, QString> decodeBlock(const PollBlock &block, const QByteArray &reply, double range0,
                                double range1);
+// The widest texts decodeBlock gives each box of `blocks` at these ranges.
+QMap<int, QStringList> widestBlockTexts(const QList<PollBlock> &blocks, double range0, double range1);
 
 // ---------------------------------------------------------------------------
 // The isolated DC collector's single-channel correction: bytes 3 to 5 of the

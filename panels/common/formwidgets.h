@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QString>
 
+#include "panels/common/widestvalues.h" // value boxes as wide as their decoder's widest values
 #include "platform/textbox.h" // sizeToText: boxes as wide as the widest value they show
 
 namespace xw {

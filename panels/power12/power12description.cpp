@@ -4,6 +4,7 @@
 
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
+#include "panels/common/widestvalues.h"
 
 namespace xw::power12 {
 
@@ -65,36 +66,17 @@ std::optional<ValueText> decodeValue(const Value &value, const Block &block, con
 
 QStringList widestValueTexts(const Value &value, double voltageRange, double currentRange)
 {
-    // The widest of the texts of the largest raw values: the largest value
-    // has the most digits before the point, and among a hundred neighbours
-    // one has the most after it.
-    const auto widestOf = [](std::uint32_t largest, const std::function<QString(std::uint32_t)> &text) {
-        QString widest;
-        for (std::uint32_t raw = largest; raw + 100 > largest; --raw) {
-            const QString t = text(raw);
-            if (t.size() > widest.size())
-                widest = t;
-        }
-        return widest;
-    };
-    const auto scaled = [&](double raw) { return scaledValue(value, raw, voltageRange, currentRange); };
-    switch (value.kind) {
-    case Kind::Unsigned:
-    case Kind::Whole:
-    case Kind::WholePlain:
-        return {widestOf(0xFFFF, [&](std::uint32_t raw) { return numberText(scaled(raw)); })};
-    case Kind::WholeFixed:
-        return {widestOf(0xFFFF, [&](std::uint32_t raw) { return fixed(scaled(raw), value.decimals); })};
-    case Kind::Signed: {
-        const QString magnitude = widestOf(0x8000, [&](std::uint32_t raw) { return fixed(scaled(raw), value.decimals); });
-        return {QStringLiteral("+") + magnitude, QStringLiteral("-") + magnitude};
-    }
-    case Kind::Energy:
-        return {widestOf(0x7FFFFFFF, [&](std::uint32_t raw) { return fixed4(scaled(raw)); })};
-    case Kind::PhaseSequence:
-        return {phaseSequenceText(0), phaseSequenceText(1), phaseSequenceText(2)};
-    }
-    return {};
+    // Through the decoder itself, the value alone in a block of its own.
+    Block block;
+    block.start = std::uint16_t(value.reg);
+    block.count = 2;
+    return widestDecoded(block.count, [&](const QByteArray &data) {
+               QMap<int, QString> out;
+               if (const auto t = decodeValue(value, block, data, voltageRange, currentRange))
+                   out.insert(0, t->text);
+               return out;
+           })
+        .value(0);
 }
 
 // --- description helpers ---

@@ -145,12 +145,9 @@ void Power12Panel::buildRanges()
     for (QLineEdit *e : {Text1, Text2})
         sizeToText(e, widest::range);
     // The value boxes are as wide as the widest values the ranges give.
-    const auto sizeValues = [this] {
+    followRanges(this, {Text1, Text2}, [this] {
         sizeValueBoxes(m_desc, Text3, numericValue(Text1->text()), numericValue(Text2->text()));
-    };
-    for (QLineEdit *e : {Text1, Text2})
-        connect(e, &QLineEdit::textChanged, this, sizeValues);
-    sizeValues();
+    });
     row->addWidget(new QLabel(QStringLiteral("电压量程:")));
     row->addWidget(Text1);
     row->addWidget(new QLabel(QStringLiteral("V")));

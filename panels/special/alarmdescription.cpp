@@ -4,6 +4,7 @@
 #include "bus/frame.h"
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
+#include "panels/common/widestvalues.h"
 
 namespace xw::special {
 
@@ -190,6 +191,16 @@ QMap<int, QString> decodeAlarmBlock(const PollBlock &block, const QByteArray &re
     case BlockDecode::RelayStates:
         break;
     }
+    return out;
+}
+
+QMap<int, QStringList> widestAlarmTexts(const QList<PollBlock> &blocks, AlarmRanges ranges)
+{
+    QMap<int, QStringList> out;
+    for (const PollBlock &block : blocks)
+        addWidest(out, widestDecoded(block.count, [&](const QByteArray &data) {
+                      return decodeAlarmBlock(block, replyAround(data), ranges);
+                  }));
     return out;
 }
 

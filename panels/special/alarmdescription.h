@@ -93,6 +93,8 @@ struct AlarmRanges {
 // The box texts of a good reply of a Text3 block (Measurements, Energies,
 // Plain, Voltages), keyed by Text3 index.
 QMap<int, QString> decodeAlarmBlock(const PollBlock &block, const QByteArray &reply, AlarmRanges ranges);
+// The widest texts decodeAlarmBlock gives each Text3 box of `blocks` at these ranges.
+QMap<int, QStringList> widestAlarmTexts(const QList<PollBlock> &blocks, AlarmRanges ranges);
 
 // The relay-state text of a good 0x0018 reply.
 QString relayStateText(const QByteArray &reply);

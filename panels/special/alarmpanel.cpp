@@ -139,12 +139,26 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         m_requests.setPanel(this); // a request clicked on a closed port is refused at once
     }
 
+    // The value boxes are as wide as the widest values the ranges give; the
+    // first seven also show the automatic calibration's unscaled readings.
+    followRanges(this, {by8 ? Text10 : Text1.value(0), by8 ? Text11 : nullptr}, [this] {
+        QMap<int, QStringList> readings;
+        for (int i = 0; i < 7; ++i)
+            readings.insert(i, {QStringLiteral("00000.0000")});
+        sizeValueBoxes(Text3, widestAlarmTexts(m_desc.blocks, ranges()), readings);
+    });
     formLoad();
     if (by8) {
         Text1.value(0)->setText(QString::number(M1().Voltage));
         Text11->setText(QString::number(M1().Current));
         Text10->setText(QString::number(M1().Voltage));
     }
+}
+
+AlarmRanges AlarmPanel::ranges() const
+{
+    return m_desc.kind == AlarmKind::Qaby8 ? AlarmRanges{numericValue(Text10->text()), numericValue(Text11->text())}
+                                           : AlarmRanges{Text1.value(0) ? numericValue(Text1.value(0)->text()) : 0, 0};
 }
 
 QPushButton *AlarmPanel::addButton(const QString &name, const QString &caption, void (AlarmPanel::*handler)())
@@ -455,9 +469,7 @@ void AlarmPanel::Timer1_Timer()
     const auto alive = holdWhileRunning();
     std::uint8_t a = 0;
     const bool haveAddress = M1().address(&a);
-    const AlarmRanges ranges = m_desc.kind == AlarmKind::Qaby8
-        ? AlarmRanges{numericValue(Text10->text()), numericValue(Text11->text())}
-        : AlarmRanges{numericValue(Text1.value(0)->text()), 0};
+    const AlarmRanges ranges = this->ranges();
     for (int i = 0; i < m_desc.blocks.size(); ++i) {
         // A mode that stops the poll, chosen during this tick, ends it.
         if (i > 0 && modeStopsPoll())

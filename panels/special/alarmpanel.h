@@ -60,6 +60,8 @@ protected:
     void selectReadModeAtLoad() override;
 
 private:
+    // The ranges that scale the readings, from their boxes.
+    AlarmRanges ranges() const;
     void buildReadings(QWidget *host);
     void buildSettings(QWidget *host);
     void buildRelayControls(QWidget *host);

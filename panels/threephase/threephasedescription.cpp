@@ -8,6 +8,7 @@
 #include "panels/common/panelbase.h"
 #include "panels/common/numbers.h"
 #include "panels/common/textcolour.h"
+#include "panels/common/widestvalues.h"
 
 namespace xw::threephase {
 
@@ -261,6 +262,20 @@ BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, doubl
                 true};
     }
     return {};
+}
+
+QMap<int, QStringList> widestEntryTexts(const QList<MapEntry> &map, double V, double I)
+{
+    int registers = 0;
+    for (const MapEntry &e : map)
+        registers = qMax(registers, e.reg + 2);
+    return widestDecoded(registers, [&](const QByteArray &data) {
+        const QStringList texts = replyByteTexts(replyAround(data), int(data.size()));
+        QMap<int, QString> out;
+        for (const MapEntry &e : map)
+            out.insert(e.box, decodeEntry(e, texts, V, I).text);
+        return out;
+    });
 }
 
 QMap<int, BoxText> decodeEntries(const QList<MapEntry> &map, const QStringList &texts, double V, double I,

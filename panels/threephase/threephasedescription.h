@@ -108,5 +108,7 @@ void showEntries(const QList<MapEntry> &map, const QStringList &texts, double V,
 // Writes a decoded value into its box (and makes the text black when asked).
 void showBoxText(QLineEdit *box, const BoxText &t);
 BoxText decodeEntry(const MapEntry &e, const QStringList &texts, double V, double I);
+// The widest texts decodeEntry gives each box of `map` at the ranges V and I.
+QMap<int, QStringList> widestEntryTexts(const QList<MapEntry> &map, double V, double I);
 
 } // namespace xw::threephase

@@ -36,6 +36,27 @@ namespace xw::threephase {
 
 namespace {
 
+// The relay-alarm panel's further reads, each from its first register: the
+// three line voltages (x voltage range) into Text3(20..22) and the second
+// frequency (tenths) into Text3(23).
+const QList<MapEntry> &lineVoltages()
+{
+    static const QList<MapEntry> list = {{0, RegKind::Magnitude, true, false, 1, 10000, 20},
+                                         {1, RegKind::Magnitude, true, false, 1, 10000, 21},
+                                         {2, RegKind::Magnitude, true, false, 1, 10000, 22}};
+    return list;
+}
+
+const QList<MapEntry> &secondFrequency()
+{
+    static const QList<MapEntry> list = {{0, RegKind::Magnitude, false, false, 1, 10, 23}};
+    return list;
+}
+
+QList<MapEntry> relayAlarmExtras()
+{
+    return lineVoltages() + secondFrequency();
+}
 
 QPushButton *button(const QString &name, const QString &caption)
 {
@@ -158,6 +179,11 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
     ranges->addWidget(named(plainLabel(QStringLiteral("A")), QStringLiteral("Label5")));
     ranges->addStretch(1);
     v->addLayout(ranges);
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1, Text2}, [this] {
+        const double V = numericValue(Text1->text()), I = numericValue(Text2->text());
+        sizeValueBoxes(Text3, widestEntryTexts(m_desc.map + (m_desc.relayAlarm ? relayAlarmExtras() : QList<MapEntry>()), V, I));
+    });
 
     auto *buttons = new QHBoxLayout;
     if (m_desc.energyClear) {
@@ -457,11 +483,9 @@ void ThreePhasePanel::relayAlarmTick()
     // still counts twice and serves the pulse asked for, as every tick does.
     // Read 2: the three line voltages.
     if (!debugMode()) {
-        if (const auto t = readExtra(31, 3)) {
-            const double V = numericValue(Text1->text());
-            for (int k = 0; k < 3; ++k)
-                setBox(20 + k, {numberText(unsignedRegister(*t, k) * V / 10000.0), true});
-        }
+        if (const auto t = readExtra(31, 3))
+            showEntries(lineVoltages(), *t, numericValue(Text1->text()), 0, false,
+                        [this](int box, const BoxText &b) { setBox(box, b); });
         if (gone())
             return;
     }
@@ -472,7 +496,7 @@ void ThreePhasePanel::relayAlarmTick()
     // Read 3: the second frequency.
     if (!debugMode()) {
         if (const auto t = readExtra(47, 1))
-            setBox(23, {numberText(unsignedRegister(*t, 0) / 10.0), true});
+            showEntries(secondFrequency(), *t, 0, 0, false, [this](int box, const BoxText &b) { setBox(box, b); });
         if (gone())
             return;
     }
