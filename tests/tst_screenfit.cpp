@@ -334,6 +334,7 @@ private slots:
         QTest::newRow("AC collector") << QStringLiteral("DQADE3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1");
         QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11");
         QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString();
+        QTest::newRow("four-channel DC power") << QStringLiteral("DQALI4") << QStringLiteral("Text1") << QStringLiteral("Text2");
     }
     void valueBoxesFollowTheRanges()
     {

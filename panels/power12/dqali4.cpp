@@ -21,6 +21,7 @@
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/portguard.h"
+#include "panels/common/widestvalues.h"
 #include "platform/namedwidget.h"
 
 namespace xw {
@@ -42,7 +43,55 @@ QString signedText(const SignedValue &v, double scale)
     return v.sign + fixed4(v.magnitude * scale);
 }
 
+// The first block's 56 registers and the second's 8.
+constexpr int kFirstRegisters = 56;
+constexpr int kSecondRegisters = 8;
+
 } // namespace
+
+QMap<int, QString> dcMeter4Readings(const QStringList &first, double voltageRange, double currentRange)
+{
+    QMap<int, QString> out;
+    for (int r = 0; r < 12; ++r) {
+        const double scale = r < 4 ? voltageRange / 10000.0
+                                   : (r < 8 ? currentRange / 10000.0 : voltageRange * currentRange / 10000.0);
+        out.insert(r, signedText(signedRegister(first, r), scale));
+    }
+    return out;
+}
+
+QMap<int, QString> dcMeter4Energies(const QStringList &first, double voltageRange, double currentRange)
+{
+    QMap<int, QString> out;
+    for (int k = 0; k < 8; ++k)
+        out.insert(12 + k, fixed4(value32Register(first, 12 + 2 * k) * voltageRange * currentRange / 1000.0 / 3600.0));
+    return out;
+}
+
+QMap<int, QString> dcMeter4SignedTexts(const QStringList &second, double voltageRange, double currentRange)
+{
+    QMap<int, QString> out;
+    for (int r = 0; r < 8; ++r) {
+        const double scale = r < 4 ? voltageRange / 10000.0 : currentRange / 10000.0;
+        out.insert(20 + r, signedText(signedRegister(second, r), scale));
+    }
+    return out;
+}
+
+QMap<int, QStringList> dcMeter4WidestTexts(double voltageRange, double currentRange)
+{
+    QMap<int, QStringList> out = widestDecoded(kFirstRegisters, [&](const QByteArray &data) {
+        const QStringList texts = replyByteTexts(replyAround(data), int(data.size()));
+        QMap<int, QString> t = dcMeter4Readings(texts, voltageRange, currentRange);
+        t.insert(dcMeter4Energies(texts, voltageRange, currentRange));
+        return t;
+    });
+    addWidest(out, widestDecoded(kSecondRegisters, [&](const QByteArray &data) {
+                  return dcMeter4SignedTexts(replyByteTexts(replyAround(data), int(data.size())), voltageRange,
+                                             currentRange);
+              }));
+    return out;
+}
 
 DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4"), parent)
 {
@@ -59,8 +108,6 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     for (int i = 0; i < labels.size(); ++i) {
         auto *label = namedWidget<QLabel>(QStringLiteral("LabText3_%1").arg(i), labels[i], nullptr);
         auto *box = namedWidget<QLineEdit>(QStringLiteral("Text3_%1").arg(i), QString(), nullptr);
-        // Text3(12..19): the energies, "kWH" and "-kWH".
-        sizeToText(box, i >= 12 && i < 20 ? QStringList{widest::energy} : widest::reading);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, i % 4, (i / 4) * 2);
         grid->addWidget(box, i % 4, (i / 4) * 2 + 1);
@@ -74,6 +121,9 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     Text2 = namedWidget<QLineEdit>(QStringLiteral("Text2"), QStringLiteral("10"), nullptr);
     for (QLineEdit *e : {Text1, Text2})
         sizeToText(e, widest::range);
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1, Text2},
+                 [this] { sizeValueBoxes(Text3, dcMeter4WidestTexts(voltageRange(), currentRange())); });
     Command8 = namedWidget<QPushButton>(QStringLiteral("Command8"), QStringLiteral("量程值写入"), nullptr);
     Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("写入"), nullptr);
     Command4 = namedWidget<QPushButton>(QStringLiteral("Command4"), QStringLiteral("电量清零"), nullptr);
@@ -251,20 +301,15 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
     setDebugText(QString());
 
     // First block: 56 registers from 0.
-    const bool good1 = readBlock(0, 56, 3000, &firstBlock);
+    const bool good1 = readBlock(0, kFirstRegisters, 3000, &firstBlock);
     if (!guard || closing())
         return;
     const double vr = voltageRange(), ir = currentRange();
-    if (firstBlock.size() > 1) {
-        // Energies from the last good reply, with the range boxes as they are now.
-        for (int k = 0; k < 8; ++k)
-            Text3[12 + k]->setText(fixed4(value32Register(firstBlock, 12 + 2 * k) * vr * ir / 1000.0 / 3600.0));
-    }
+    // Energies from the last good reply, with the range boxes as they are now.
+    if (firstBlock.size() > 1)
+        showTexts(dcMeter4Energies(firstBlock, vr, ir));
     if (good1) {
-        for (int r = 0; r < 12; ++r) {
-            const double scale = r < 4 ? vr / 10000.0 : (r < 8 ? ir / 10000.0 : vr * ir / 10000.0);
-            Text3[r]->setText(signedText(signedRegister(firstBlock, r), scale));
-        }
+        showTexts(dcMeter4Readings(firstBlock, vr, ir));
         increment(LabTX);
     } else {
         setDebugText(pollErrorText);
@@ -275,19 +320,22 @@ void DcMeter4Panel::DcMeterRead(bool byTimer)
         return;
 
     // Second block: 8 registers from 56.
-    const bool good2 = readBlock(56, 8, 300, &secondBlock);
+    const bool good2 = readBlock(kFirstRegisters, kSecondRegisters, 300, &secondBlock);
     if (!guard || closing())
         return;
     if (good2) {
-        for (int r = 0; r < 8; ++r) {
-            const double scale = r < 4 ? voltageRange() / 10000.0 : currentRange() / 10000.0;
-            Text3[20 + r]->setText(signedText(signedRegister(secondBlock, r), scale));
-        }
+        showTexts(dcMeter4SignedTexts(secondBlock, voltageRange(), currentRange()));
         increment(LabTX);
     } else {
         setDebugText(pollErrorText);
         increment(LabErr);
     }
+}
+
+void DcMeter4Panel::showTexts(const QMap<int, QString> &texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        Text3[it.key()]->setText(it.value());
 }
 
 void DcMeter4Panel::Command8_Click()

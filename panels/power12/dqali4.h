@@ -20,6 +20,17 @@ class AutoDataCheckControls;
 class ChannelSelector;
 class PortToggle;
 
+// Texts of the value boxes from the byte texts of a block (replyByteTexts),
+// the ranges as the boxes hold them: Text3(0..11) the signed voltages,
+// currents and powers and Text3(12..19) the forward and reverse energies of
+// the first block (56 registers from 0); Text3(20..27) the signed voltages and
+// currents of the second (8 registers from 56).
+QMap<int, QString> dcMeter4Readings(const QStringList &first, double voltageRange, double currentRange);
+QMap<int, QString> dcMeter4Energies(const QStringList &first, double voltageRange, double currentRange);
+QMap<int, QString> dcMeter4SignedTexts(const QStringList &second, double voltageRange, double currentRange);
+// The widest texts of each value box at these ranges.
+QMap<int, QStringList> dcMeter4WidestTexts(double voltageRange, double currentRange);
+
 class DcMeter4Panel : public PanelBase {
     Q_OBJECT
 public:
@@ -65,6 +76,7 @@ private:
     void followPort();
     void rangeWrite();
     bool readBlock(int start, int count, int timeoutMs, QStringList *store);
+    void showTexts(const QMap<int, QString> &texts);
     double voltageRange() const;
     double currentRange() const;
 };

@@ -42,7 +42,7 @@ struct MapEntry {
     double mul = 1;
     double div = 1;
     int box = 0;
-    QString label;
+    QString label{};
     bool everyTick = false; // energies recomputed at every tick from the stored bytes
 };
 
