@@ -335,6 +335,9 @@ private slots:
         QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11");
         QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString();
         QTest::newRow("four-channel DC power") << QStringLiteral("DQALI4") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("DC meter") << QStringLiteral("DQAKO") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("DC meter, high precision") << QStringLiteral("DQAKOH") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2");
     }
     void valueBoxesFollowTheRanges()
     {

@@ -4,6 +4,7 @@
 
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
+#include "panels/common/widestvalues.h"
 
 namespace xw::meter {
 
@@ -45,6 +46,10 @@ QString signedText(const SignedValue &v, double scaled, int decimals)
     return v.sign + fixed(scaled, decimals);
 }
 
+// The registers of the DC meters' and the single-phase meter's value blocks.
+constexpr int kDcMeterRegisters = 9;
+constexpr int kSinglePhaseRegisters = 0x16;
+
 QByteArray dataOf(const QByteArray &reply)
 {
     return reply.size() > 3 ? reply.mid(3, std::uint8_t(reply.at(2))) : QByteArray();
@@ -72,6 +77,13 @@ QMap<int, QString> dcMeterTexts(const QByteArray &reply, double V, double I, boo
     out[4] = signedText(forward, forward.magnitude * V * I / 1000 / 3600, energyDecimals);
     out[5] = signedText(reverse, reverse.magnitude * V * I / 1000 / 3600, energyDecimals);
     return out;
+}
+
+QMap<int, QStringList> dcMeterWidestTexts(double V, double I, bool fine)
+{
+    return widestDecoded(kDcMeterRegisters, [&](const QByteArray &data) {
+        return dcMeterTexts(replyAround(data), V, I, fine);
+    });
 }
 
 namespace {
@@ -156,6 +168,15 @@ QMap<int, QString> singlePhaseEnergies(const QByteArray &data, double V, double 
     for (int k = 0; k < 4; ++k)
         out[6 + k] = fixed4(value32At(data, 6 + 2 * k) * V * I / 1000 / 3600);
     return out;
+}
+
+QMap<int, QStringList> singlePhaseWidestTexts(double V, double I)
+{
+    return widestDecoded(kSinglePhaseRegisters, [&](const QByteArray &data) {
+        QMap<int, QString> texts = singlePhaseTexts(replyAround(data), V, I);
+        texts.insert(singlePhaseEnergies(data, V, I));
+        return texts;
+    });
 }
 
 } // namespace xw::meter

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace xw::meter {
@@ -16,6 +17,8 @@ namespace xw::meter {
 // magnitude / 50000, energies with three decimals) instead of two's
 // complement / 10000. V and I are the numbers in the range boxes.
 QMap<int, QString> dcMeterTexts(const QByteArray &reply, double V, double I, bool fine);
+// The widest texts of Text3(1)..(5) at these ranges, through dcMeterTexts.
+QMap<int, QStringList> dcMeterWidestTexts(double V, double I, bool fine);
 
 // The high-precision meter's data check: the linearity point chosen from a
 // reading's ratio to its range, and whether the reading is within tolerance.
@@ -36,5 +39,7 @@ bool outOfTolerance(double value, double expected, double tolerance);
 QMap<int, QString> singlePhaseTexts(const QByteArray &reply, double V, double I);
 // Texts of the energies Text3(6)..(9) from the 44 kept data bytes.
 QMap<int, QString> singlePhaseEnergies(const QByteArray &data, double V, double I);
+// The widest texts of Text3(0)..(13) at these ranges, through the two above.
+QMap<int, QStringList> singlePhaseWidestTexts(double V, double I);
 
 } // namespace xw::meter

@@ -16,6 +16,7 @@
 #include "panels/common/identitywrites.h"
 #include "panels/common/numbers.h"
 #include "panels/common/portguard.h"
+#include "panels/common/widestvalues.h"
 #include "panels/meter/meterdecode.h"
 #include "panels/meter/meterwidgets.h"
 #include "platform/dialogs.h"
@@ -85,6 +86,11 @@ QLineEdit *MeterPanel::valueBox(int index, const QString &label)
     Text3.insert(index, box);
     Text3Label.insert(index, l);
     return box;
+}
+
+void MeterPanel::followValueRanges(const std::function<QMap<int, QStringList>(double V, double I)> &widest)
+{
+    followRanges(this, {Text1, Text2}, [this, widest] { sizeValueBoxes(Text3, widest(V(), I())); });
 }
 
 QGroupBox *MeterPanel::buildSettings(bool delayBox)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "bus/bus.h"
@@ -53,6 +54,10 @@ protected:
     QWidget *buildRanges();         // Text1, Text2, their labels and the hint
     QGroupBox *buildSettings(bool delayBox); // frame "设置" with Text7, Txtmc and notes
     QLineEdit *valueBox(int index, const QString &label);
+    // Sizes the value boxes to the widest texts `widest` gives at the ranges
+    // typed in, now and whenever a range changes (a box it gives no text
+    // keeps valueBox's size). Call after buildRanges().
+    void followValueRanges(const std::function<QMap<int, QStringList>(double V, double I)> &widest);
 
     // The poll tick: reads through readBlock(), then readAlarmBlock() and
     // servePulse(). Runs only when no command of this panel runs.

@@ -96,6 +96,8 @@ void SinglePhasePanel::buildFront()
     units->addStretch(1);
     v->addLayout(units);
     v->addWidget(buildRanges());
+    // The value boxes are as wide as the widest values the ranges give.
+    followValueRanges(singlePhaseWidestTexts);
     v->addWidget(buildSettings(false));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {pulseButton, Command8, rangeButton, Command4})
