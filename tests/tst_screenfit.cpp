@@ -338,6 +338,8 @@ private slots:
         QTest::newRow("DC meter") << QStringLiteral("DQAKO") << QStringLiteral("Text1") << QStringLiteral("Text2");
         QTest::newRow("DC meter, high precision") << QStringLiteral("DQAKOH") << QStringLiteral("Text1") << QStringLiteral("Text2");
         QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2");
     }
     void valueBoxesFollowTheRanges()
     {

@@ -1,12 +1,38 @@
 #include "panels/dc/dcpoll.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/panelbase.h"
+#include "panels/common/widestvalues.h"
 
 namespace xw::dc {
+
+void showTexts(PollBlock &block, const QList<QLineEdit *> &boxes,
+               std::function<QMap<int, QString>(const QByteArray &data)> texts)
+{
+    block.texts = std::move(texts);
+    block.decode = [&boxes, texts = block.texts](const QByteArray &data) {
+        const QMap<int, QString> shown = texts(data);
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            if (QLineEdit *box = boxes.value(it.key()))
+                box->setText(it.value());
+    };
+}
+
+void sizeBlockBoxes(const QList<QLineEdit *> &boxes, const QList<PollBlock> &blocks)
+{
+    QMap<int, QStringList> widest;
+    for (const PollBlock &block : blocks)
+        if (block.texts)
+            addWidest(widest, widestDecoded(block.count, block.texts));
+    QMap<int, QLineEdit *> byIndex;
+    for (int i = 0; i < boxes.size(); ++i)
+        byIndex.insert(i, boxes.at(i));
+    sizeValueBoxes(byIndex, widest);
+}
 
 QByteArray dataBytes(const QByteArray &reply, int count)
 {

@@ -7,6 +7,7 @@
 // the block's boxes as they were. Pauses keep the window live.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "bus/bus.h"
 
 class QLabel;
+class QLineEdit;
 
 namespace xw {
 
@@ -31,6 +33,10 @@ struct PollBlock {
     int firstBox = 0;      // index of the block's first box (documentation and decoders)
     // Decodes the data bytes of a good reply (after address, function and count).
     std::function<void(const QByteArray &data)> decode;
+    // For blocks of value boxes (set by showTexts): the texts of the boxes,
+    // by index, from the data bytes; what decode shows and what the boxes
+    // are sized to (widestBlockTexts).
+    std::function<QMap<int, QString>(const QByteArray &data)> texts;
     // Gets the whole good reply (address to CRC), after decode.
     std::function<void(const QByteArray &reply)> decodeReply;
     // Runs instead of the error text and failed count when set (blocks whose
@@ -60,6 +66,14 @@ PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *goo
                    const QString &errorText, bool polling);
 PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *good, QLabel *failed,
                    const QString &errorText = QStringLiteral("Error! 通讯错误 "));
+
+// Makes `block` a block of value boxes: its texts are `texts`, and decode
+// shows them in `boxes` (by index).
+void showTexts(PollBlock &block, const QList<QLineEdit *> &boxes,
+               std::function<QMap<int, QString>(const QByteArray &data)> texts);
+// Sizes `boxes` to the widest texts the value blocks of `blocks` can give
+// (their decoders fed the largest raw values, at the ranges as they are now).
+void sizeBlockBoxes(const QList<QLineEdit *> &boxes, const QList<PollBlock> &blocks);
 
 // The data bytes of a read reply: reply bytes 3 .. 3 + 2 x count.
 QByteArray dataBytes(const QByteArray &reply, int count);

@@ -13,6 +13,7 @@
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
 #include "panels/common/portguard.h"
+#include "panels/common/widestvalues.h"
 #include "panels/common/energyclear.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
@@ -167,6 +168,8 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
                                                                  }()),
                                    false);
     }
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1, Text2}, [this] { sizeBlockBoxes(Text3, pollBlocks()); });
     if (outOfSight)
         outOfSight->fit();
 }
@@ -377,20 +380,24 @@ double IsolatedDcPanel::range(int channel) const
     return numericValue((channel < 6 ? Text1 : Text2)->text());
 }
 
-void IsolatedDcPanel::showSigned16(const QByteArray &data, int first, double divisor, int decimals)
+QMap<int, QString> IsolatedDcPanel::signed16Texts(const QByteArray &data, int first, double divisor, int decimals) const
 {
+    QMap<int, QString> out;
     for (int n = 0; n < 12; ++n) {
         const SignedValue v = signedWord(std::uint8_t(data.at(2 * n)), std::uint8_t(data.at(2 * n + 1)));
-        Text3[first + n]->setText(v.sign + fixed(v.magnitude * range(n) / divisor, decimals));
+        out.insert(first + n, v.sign + fixed(v.magnitude * range(n) / divisor, decimals));
     }
+    return out;
 }
 
-void IsolatedDcPanel::showUnsigned(const QByteArray &data, int first, double divisor)
+QMap<int, QString> IsolatedDcPanel::unsignedTexts(const QByteArray &data, int first, double divisor) const
 {
+    QMap<int, QString> out;
     for (int n = 0; n < 12; ++n) {
         const std::uint16_t w = unsignedWord(std::uint8_t(data.at(2 * n)), std::uint8_t(data.at(2 * n + 1)));
-        Text3[first + n]->setText(numberText(w * range(n) / divisor));
+        out.insert(first + n, numberText(w * range(n) / divisor));
     }
+    return out;
 }
 
 QList<PollBlock> IsolatedDcPanel::pollBlocks()
@@ -408,36 +415,46 @@ QList<PollBlock> IsolatedDcPanel::pollBlocks()
         b.decode = std::move(decode);
         blocks.append(b);
     };
+    // A block of value boxes.
+    const auto values = [&](const QString &name, std::uint16_t start, std::uint16_t count, int timeoutMs, int pause,
+                            int firstBox, std::function<QMap<int, QString>(const QByteArray &)> texts) {
+        block(name, start, count, timeoutMs, pause, firstBox, {});
+        showTexts(blocks.last(), Text3, std::move(texts));
+    };
     if (m_desc.reduced) {
-        block(QStringLiteral("IsolatedPolarityBlock"), 0x0036, 24, 5000, 0, 0,
-              [this](const QByteArray &d) { showSigned16(d, 0, 100000, 5); });
-        block(QStringLiteral("IsolatedValueBlock"), 0x0000, 12, 3000, 0, 12,
-              [this](const QByteArray &d) { showUnsigned(d, 12, 10000); });
-        block(QStringLiteral("RawAdBlock"), 0x2000, 24, 5000, 0, 24, [this](const QByteArray &d) {
+        values(QStringLiteral("IsolatedPolarityBlock"), 0x0036, 24, 5000, 0, 0,
+               [this](const QByteArray &d) { return signed16Texts(d, 0, 100000, 5); });
+        values(QStringLiteral("IsolatedValueBlock"), 0x0000, 12, 3000, 0, 12,
+               [this](const QByteArray &d) { return unsignedTexts(d, 12, 10000); });
+        values(QStringLiteral("RawAdBlock"), 0x2000, 24, 5000, 0, 24, [](const QByteArray &d) {
             // One 32-bit raw AD value per channel, high register first.
+            QMap<int, QString> out;
             for (int n = 0; n < 12; ++n)
-                Text3[24 + n]->setText(hexDump(d.mid(4 * n, 4)));
+                out.insert(24 + n, hexDump(d.mid(4 * n, 4)));
+            return out;
         });
         return blocks;
     }
-    block(QStringLiteral("InstantValueBlock"), 0x0000, 12, 5000, 200, 0,
-          [this](const QByteArray &d) { showSigned16(d, 0, 10000, 4); });
-    block(QStringLiteral("RmsValueBlock"), 0x000C, 12, 3000, 50, 12,
-          [this](const QByteArray &d) { showUnsigned(d, 12, 10000); });
-    block(QStringLiteral("DcAverageBlock"), 0x0018, 12, 3000, 50, 24,
-          [this](const QByteArray &d) { showSigned16(d, 24, 10000, 4); });
-    block(QStringLiteral("ChannelFrequencyBlock"), 0x0024, 12, 3000, 50, 36,
-          [this](const QByteArray &d) { showUnsigned(d, 36, 100); });
-    block(QStringLiteral("PeakValueBlock"), 0x0030, 12, 3000, 50, 48,
-          [this](const QByteArray &d) { showUnsigned(d, 48, 10000); });
-    block(QStringLiteral("FineVoltageBlock"), 0x00B0, 24, 3000, 50, 60, [this](const QByteArray &d) {
+    values(QStringLiteral("InstantValueBlock"), 0x0000, 12, 5000, 200, 0,
+           [this](const QByteArray &d) { return signed16Texts(d, 0, 10000, 4); });
+    values(QStringLiteral("RmsValueBlock"), 0x000C, 12, 3000, 50, 12,
+           [this](const QByteArray &d) { return unsignedTexts(d, 12, 10000); });
+    values(QStringLiteral("DcAverageBlock"), 0x0018, 12, 3000, 50, 24,
+           [this](const QByteArray &d) { return signed16Texts(d, 24, 10000, 4); });
+    values(QStringLiteral("ChannelFrequencyBlock"), 0x0024, 12, 3000, 50, 36,
+           [this](const QByteArray &d) { return unsignedTexts(d, 36, 100); });
+    values(QStringLiteral("PeakValueBlock"), 0x0030, 12, 3000, 50, 48,
+           [this](const QByteArray &d) { return unsignedTexts(d, 48, 10000); });
+    values(QStringLiteral("FineVoltageBlock"), 0x00B0, 24, 3000, 50, 60, [](const QByteArray &d) {
+        QMap<int, QString> out;
         for (int n = 0; n < 12; ++n) {
             const std::uint32_t raw = std::uint32_t(word(d, 2 * n)) << 16 | word(d, 2 * n + 1);
             if (raw & 0x80000000u)
-                Text3[60 + n]->setText(QStringLiteral("-") + fixed4((4294967296.0 - raw) / 100000));
+                out.insert(60 + n, QStringLiteral("-") + fixed4((4294967296.0 - raw) / 100000));
             else
-                Text3[60 + n]->setText(numberText(raw / 100000.0));
+                out.insert(60 + n, numberText(raw / 100000.0));
         }
+        return out;
     });
     const auto setting = [this](QLineEdit *box, SettingBox *list) {
         return [box, list](const QByteArray &d) {

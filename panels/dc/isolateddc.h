@@ -100,8 +100,9 @@ private:
     void selectOnly(QRadioButton *option);
     void setCommandControls(bool on, bool calibration);
     double range(int channel) const;
-    void showSigned16(const QByteArray &data, int first, double divisor, int decimals);
-    void showUnsigned(const QByteArray &data, int first, double divisor);
+    // Texts of a block of twelve channels, each scaled by its channel's range.
+    QMap<int, QString> signed16Texts(const QByteArray &data, int first, double divisor, int decimals) const;
+    QMap<int, QString> unsignedTexts(const QByteArray &data, int first, double divisor) const;
     void uploadWrite(SettingBox *box, std::uint16_t reg, const QString &question, const QString &title,
                      const QString &echo);
 
