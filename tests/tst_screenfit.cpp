@@ -340,6 +340,7 @@ private slots:
         QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2");
         QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2");
         QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2");
+        QTest::newRow("DC frequency collector") << QStringLiteral("DQABE1") << QStringLiteral("Text1") << QString();
     }
     void valueBoxesFollowTheRanges()
     {

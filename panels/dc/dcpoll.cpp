@@ -22,12 +22,17 @@ void showTexts(PollBlock &block, const QList<QLineEdit *> &boxes,
     };
 }
 
-void sizeBlockBoxes(const QList<QLineEdit *> &boxes, const QList<PollBlock> &blocks)
+QMap<int, QStringList> widestBlockTexts(const QList<PollBlock> &blocks)
 {
     QMap<int, QStringList> widest;
     for (const PollBlock &block : blocks)
         if (block.texts)
             addWidest(widest, widestDecoded(block.count, block.texts));
+    return widest;
+}
+
+void sizeBlockBoxes(const QList<QLineEdit *> &boxes, const QMap<int, QStringList> &widest)
+{
     QMap<int, QLineEdit *> byIndex;
     for (int i = 0; i < boxes.size(); ++i)
         byIndex.insert(i, boxes.at(i));

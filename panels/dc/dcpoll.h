@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -71,9 +72,11 @@ PollResult runPoll(PanelBase &panel, const QList<PollBlock> &blocks, QLabel *goo
 // shows them in `boxes` (by index).
 void showTexts(PollBlock &block, const QList<QLineEdit *> &boxes,
                std::function<QMap<int, QString>(const QByteArray &data)> texts);
-// Sizes `boxes` to the widest texts the value blocks of `blocks` can give
-// (their decoders fed the largest raw values, at the ranges as they are now).
-void sizeBlockBoxes(const QList<QLineEdit *> &boxes, const QList<PollBlock> &blocks);
+// The widest texts the value blocks of `blocks` can give (their decoders fed
+// the largest raw values, at the ranges as they are now), by box.
+QMap<int, QStringList> widestBlockTexts(const QList<PollBlock> &blocks);
+// Sizes `boxes` to their widest texts (a box without any keeps its size).
+void sizeBlockBoxes(const QList<QLineEdit *> &boxes, const QMap<int, QStringList> &widest);
 
 // The data bytes of a read reply: reply bytes 3 .. 3 + 2 x count.
 QByteArray dataBytes(const QByteArray &reply, int count);

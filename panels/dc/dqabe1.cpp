@@ -17,6 +17,7 @@
 #include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
+#include "panels/common/widestvalues.h"
 #include "panels/dc/dcwidgets.h"
 #include "platform/dialogs.h"
 
@@ -90,6 +91,33 @@ std::optional<int> exactItem(const SettingBox *box)
     return std::nullopt;
 }
 
+// Register i of the data bytes, its top bit cleared.
+double magnitude(const QByteArray &d, int i)
+{
+    return double(unsignedWord(std::uint8_t(d.at(2 * i)), std::uint8_t(d.at(2 * i + 1))));
+}
+
+// Texts of the first block (56 registers from 0): the readings, peak-to-peak,
+// duty and peak values scaled by the range; the frequencies and periods by the
+// scales of the lists' items (none while a list holds no item).
+QMap<int, QString> firstBlockTexts(const QByteArray &d, double range, std::optional<int> frequency,
+                                   std::optional<int> period)
+{
+    QMap<int, QString> out;
+    for (int n = 0; n < 8; ++n) {
+        const SignedValue v = signedWord(std::uint8_t(d.at(2 * n)), std::uint8_t(d.at(2 * n + 1)));
+        const double mag = v.negative() ? double(v.magnitude) : magnitude(d, n);
+        out.insert(n, v.sign + fixed4(mag * range / 10000));
+        if (frequency)
+            out.insert(8 + n, numberText(magnitude(d, 0x18 + n) * kFrequencyScale[*frequency]));
+        if (period)
+            out.insert(32 + n, numberText(magnitude(d, 0x30 + n) * kPeriodScale[*period]));
+        out.insert(24 + n, numberText(magnitude(d, 0x28 + n) * range / 10000));
+        out.insert(72 + n, numberText(magnitude(d, 0x08 + n) * range / 10000));
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<int> highFrequencyChannel(const QString &text, QWidget *parent)
@@ -125,6 +153,24 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
         const ListSpec &s = listSpecs().at(l);
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));
     }
+    // The value boxes are as wide as the widest values the range gives, the
+    // frequencies and periods at every scale their lists offer.
+    followRanges(this, {Text1}, [this] {
+        QMap<int, QStringList> widest = widestBlockTexts(pollBlocks());
+        const double range = numericValue(Text1->text());
+        for (int scale = 0; scale < int(std::size(kPeriodScale)); ++scale)
+            addWidest(widest, widestDecoded(56, [&](const QByteArray &d) {
+                          const QMap<int, QString> texts = firstBlockTexts(
+                              d, range, std::min(scale, int(std::size(kFrequencyScale)) - 1), scale);
+                          QMap<int, QString> out;
+                          for (int n = 0; n < 8; ++n) {
+                              out.insert(8 + n, texts.value(8 + n));
+                              out.insert(32 + n, texts.value(32 + n));
+                          }
+                          return out;
+                      }));
+        sizeBlockBoxes(Text3, widest);
+    });
     sight->fit();
 }
 
@@ -328,48 +374,47 @@ QList<PollBlock> Dqabe1::pollBlocks()
             box->showRead(code, l == 2 ? settingItemName(item) : item);
         };
     };
-    const auto magnitude = [](const QByteArray &d, int i) {
-        return double(unsignedWord(std::uint8_t(d.at(2 * i)), std::uint8_t(d.at(2 * i + 1))));
-    };
     const auto range = [this] { return numericValue(Text1->text()); };
 
     add(0x00EA, 1, 2000, listRead(3));
     add(0x00ED, 1, 2000, listRead(5));
     add(0x00EB, 1, 2000, listRead(4));
     add(0x00EF, 1, 2000, listRead(6));
-    add(0x0000, 56, 3000, [=, this](const QByteArray &d) {
-        const auto frequency = exactItem(settingBox[4]);
-        const auto period = exactItem(settingBox[3]);
-        for (int n = 0; n < 8; ++n) {
-            const SignedValue v = signedWord(std::uint8_t(d.at(2 * n)), std::uint8_t(d.at(2 * n + 1)));
-            const double mag = v.negative() ? double(v.magnitude) : magnitude(d, n);
-            Text3[n]->setText(v.sign + fixed4(mag * range() / 10000));
-            if (frequency)
-                Text3[8 + n]->setText(numberText(magnitude(d, 0x18 + n) * kFrequencyScale[*frequency]));
-            if (period)
-                Text3[32 + n]->setText(numberText(magnitude(d, 0x30 + n) * kPeriodScale[*period]));
-            Text3[24 + n]->setText(numberText(magnitude(d, 0x28 + n) * range() / 10000));
-            Text3[72 + n]->setText(numberText(magnitude(d, 0x08 + n) * range() / 10000));
-        }
+    // Blocks of value boxes.
+    const auto values = [&](std::uint16_t start, std::uint16_t count, int timeoutMs,
+                            std::function<QMap<int, QString>(const QByteArray &)> texts) {
+        add(start, count, timeoutMs, {});
+        showTexts(blocks.last(), Text3, std::move(texts));
+    };
+    values(0x0000, 56, 3000, [this](const QByteArray &d) {
+        return firstBlockTexts(d, numericValue(Text1->text()), exactItem(settingBox[4]), exactItem(settingBox[3]));
     });
-    add(0x0040, 8, 3000, [=, this](const QByteArray &d) {
+    values(0x0040, 8, 3000, [](const QByteArray &d) {
+        QMap<int, QString> out;
         for (int n = 0; n < 8; ++n)
-            Text3[40 + n]->setText(numberText(magnitude(d, n) / 100));
+            out.insert(40 + n, numberText(magnitude(d, n) / 100));
+        return out;
     });
-    add(0x0068, 16, 3000, [this](const QByteArray &d) {
+    values(0x0068, 16, 3000, [](const QByteArray &d) {
+        QMap<int, QString> out;
         for (int n = 0; n < 8; ++n) {
             const std::uint32_t v = value32(std::uint8_t(d.at(4 * n)), std::uint8_t(d.at(4 * n + 1)),
                                             std::uint8_t(d.at(4 * n + 2)), std::uint8_t(d.at(4 * n + 3)));
-            Text3[16 + n]->setText(fixed4(v / 10.0));
+            out.insert(16 + n, fixed4(v / 10.0));
         }
+        return out;
     });
-    add(0x0110, 16, 2000, [=, this](const QByteArray &d) {
+    values(0x0110, 16, 2000, [=](const QByteArray &d) {
+        QMap<int, QString> out;
         for (int n = 0; n < 16; ++n)
-            Text3[48 + n]->setText(numberText(magnitude(d, n) * range() / 10000));
+            out.insert(48 + n, numberText(magnitude(d, n) * range() / 10000));
+        return out;
     });
-    add(0x0108, 8, 2000, [=, this](const QByteArray &d) {
+    values(0x0108, 8, 2000, [=](const QByteArray &d) {
+        QMap<int, QString> out;
         for (int n = 0; n < 8; ++n)
-            Text3[64 + n]->setText(numberText(magnitude(d, n) * range() / 10000));
+            out.insert(64 + n, numberText(magnitude(d, n) * range() / 10000));
+        return out;
     });
     add(0x00E8, 1, 2000, listRead(1));
     add(0x00E9, 1, 2000, listRead(2));

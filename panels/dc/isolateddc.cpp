@@ -169,7 +169,7 @@ IsolatedDcPanel::IsolatedDcPanel(const IsolatedDescription &description, QWidget
                                    false);
     }
     // The value boxes are as wide as the widest values the ranges give.
-    followRanges(this, {Text1, Text2}, [this] { sizeBlockBoxes(Text3, pollBlocks()); });
+    followRanges(this, {Text1, Text2}, [this] { sizeBlockBoxes(Text3, widestBlockTexts(pollBlocks())); });
     if (outOfSight)
         outOfSight->fit();
 }
