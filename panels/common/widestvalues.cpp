@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <cstdint>
+#include <memory>
 
 #include "platform/textbox.h"
 
@@ -10,7 +11,10 @@ namespace xw {
 
 namespace {
 
-constexpr int kNeighbours = 100;
+// Ten neighbours are enough: among any ten consecutive raw values one ends
+// in 1, 3, 7 or 9, shares no factor with 10, and so keeps every decimal that
+// a scaling by the ranges and powers of ten can give.
+constexpr int kNeighbours = 10;
 
 void putWord(QByteArray &data, int reg, std::uint16_t word)
 {
@@ -52,6 +56,12 @@ QMap<int, QStringList> widestDecoded(int registers, const BlockDecoder &decode)
                     putWord(data, r, (r - first) % 2 == 0 ? std::uint16_t(value >> 16) : std::uint16_t(value & 0xFFFF));
                 take();
             }
+    // Every byte the same hexadecimal letter: a box that shows its bytes in
+    // hexadecimal is sized for its widest letters, not only its digits.
+    for (const char letter : {'\xAA', '\xBB', '\xCC', '\xDD', '\xEE', '\xFF'}) {
+        data.fill(letter);
+        take();
+    }
     QMap<int, QStringList> out;
     for (auto it = shapes.cbegin(); it != shapes.cend(); ++it) {
         // Only the longest shapes for each first character can be the widest.
@@ -95,10 +105,27 @@ void sizeValueBoxes(const QMap<int, QLineEdit *> &boxes, const QMap<int, QString
 
 void followRanges(QObject *owner, const QList<QLineEdit *> &ranges, const std::function<void()> &resize)
 {
+    // Sizing runs the decoders many times over: it runs again only when the
+    // range texts differ from those it last ran for.
+    auto last = std::make_shared<QStringList>();
+    const auto texts = [ranges] {
+        QStringList t;
+        for (QLineEdit *range : ranges)
+            t.append(range ? range->text() : QString());
+        return t;
+    };
+    const auto follow = [last, texts, resize] {
+        QStringList now = texts();
+        if (now == *last)
+            return;
+        *last = std::move(now);
+        resize();
+    };
     for (QLineEdit *range : ranges)
         if (range)
-            QObject::connect(range, &QLineEdit::textChanged, owner, [resize] { resize(); });
+            QObject::connect(range, &QLineEdit::textChanged, owner, follow);
     resize();
+    *last = texts();
 }
 
 } // namespace xw

@@ -18,11 +18,12 @@ namespace xw {
 
 // The data bytes of a block of `registers` registers, each time holding
 // extreme raw values: every register the same word (0xFFFF, 0x7FFF and
-// 0x8000 with a hundred neighbours each), and every pair of registers, on
+// 0x8000 with ten neighbours each), and every pair of registers, on
 // either alignment, the same 32-bit value (0xFFFFFFFF, 0x7FFFFFFF and
-// 0x80000000 with a hundred neighbours each). The largest raw value has the
-// most digits before the point; among its neighbours one has the most after
-// it. `decode` turns one such block into box texts; returned are the widest
+// 0x80000000 with ten neighbours each), and every byte the same hexadecimal
+// letter (AA to FF), for boxes that show bytes in hexadecimal. The largest
+// raw value has the most digits before the point; among its neighbours one
+// has the most after it. `decode` turns one such block into box texts; returned are the widest
 // texts per box, each as its shape (digits as "0", as widest:: writes them).
 using BlockDecoder = std::function<QMap<int, QString>(const QByteArray &data)>;
 QMap<int, QStringList> widestDecoded(int registers, const BlockDecoder &decode);
