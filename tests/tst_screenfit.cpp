@@ -323,30 +323,36 @@ private slots:
     void valueBoxesFollowTheRanges_data()
     {
         // One panel of every family whose value boxes are scaled by its range
-        // boxes: the panel and its voltage and current range boxes.
+        // boxes: the panel, its voltage and current range boxes, and the
+        // module's ranges (a range of 1 hands the scaling to the boxes).
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("voltage");
         QTest::addColumn<QString>("current");
-        QTest::newRow("twelve-channel power") << QStringLiteral("DQAGI4A") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("three-phase") << QStringLiteral("DQABY3H") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("safety monitor") << QStringLiteral("DQAGA") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("collector") << QStringLiteral("DQAFI3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1");
-        QTest::newRow("AC collector") << QStringLiteral("DQADE3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1");
-        QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11");
-        QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString();
-        QTest::newRow("four-channel DC power") << QStringLiteral("DQALI4") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("DC meter") << QStringLiteral("DQAKO") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("DC meter, high precision") << QStringLiteral("DQAKOH") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2");
-        QTest::newRow("DC frequency collector") << QStringLiteral("DQABE1") << QStringLiteral("Text1") << QString();
+        QTest::addColumn<int>("voltageRange");
+        QTest::addColumn<int>("currentRange");
+        QTest::newRow("twelve-channel power") << QStringLiteral("DQAGI4A") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("three-phase") << QStringLiteral("DQABY3H") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("safety monitor") << QStringLiteral("DQAGA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("collector") << QStringLiteral("DQAFI3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1") << 250 << 5;
+        QTest::newRow("AC collector") << QStringLiteral("DQADE3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1") << 250 << 5;
+        QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11") << 250 << 5;
+        QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString() << 250 << 5;
+        QTest::newRow("four-channel DC power") << QStringLiteral("DQALI4") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("DC meter") << QStringLiteral("DQAKO") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("DC meter, high precision") << QStringLiteral("DQAKOH") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("16-channel DC") << QStringLiteral("DQAME") << QStringLiteral("Text1") << QStringLiteral("Text2") << 1 << 1;
+        QTest::newRow("DC frequency collector") << QStringLiteral("DQABE1") << QStringLiteral("Text1") << QString() << 250 << 5;
     }
     void valueBoxesFollowTheRanges()
     {
         QFETCH(QString, panel);
         QFETCH(QString, voltage);
         QFETCH(QString, current);
+        QFETCH(int, voltageRange);
+        QFETCH(int, currentRange);
         QString code;
         for (const DispatchRow &row : dispatchTable())
             if (row.panel == panel)
@@ -354,8 +360,8 @@ private slots:
         QVERIFY(!code.isEmpty());
         SimFixture fx;
         QVERIFY2(fx.start(), qPrintable(fx.error()));
-        sim::populateModule(fx.sim, 1, code, 250, 5);
-        QPointer<QWidget> w = openFromMainWindow(code);
+        sim::populateModule(fx.sim, 1, code, voltageRange, currentRange);
+        QPointer<QWidget> w = openFromMainWindow(code, voltageRange, currentRange);
         QVERIFY(w);
         auto *p = qobject_cast<PanelBase *>(w.data());
         QVERIFY(waitLoaded(p));

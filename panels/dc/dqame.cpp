@@ -14,6 +14,7 @@
 #include "panels/common/energyclear.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/numbers.h"
+#include "panels/common/widestvalues.h"
 #include "panels/dc/dcwidgets.h"
 
 namespace xw::dc {
@@ -112,6 +113,9 @@ Dqame::Dqame(QWidget *parent) : PanelBase(QStringLiteral("DQAME"), parent)
     auto *beyondLeft = new QVBoxLayout(sight->beyondEdge(OutOfSight::Edge::Left));
     beyondLeft->setContentsMargins(0, 0, 0, 0);
     beyondLeft->addWidget(Command4);
+    // The value boxes are as wide as the widest values the ranges and the
+    // coefficients give.
+    followRanges(this, {Text1, Text2}, [this] { sizeBlockBoxes(Text3, widestBlockTexts(pollBlocks())); });
     adjustSize();
 }
 
@@ -133,33 +137,41 @@ void Dqame::Text2_Change()
         Text2->setText(QStringLiteral("1"));
 }
 
-void Dqame::showChannel(int box, int channel, double value, bool fine)
+void Dqame::fixCoefficients()
+{
+    // A group whose range sets its own decade has no use for its coefficient.
+    if (M1().Voltage >= 2)
+        Text1->setEnabled(false);
+    if (M1().Current >= 2)
+        Text2->setEnabled(false);
+}
+
+std::optional<QString> Dqame::channelText(int channel, double value, bool fine) const
 {
     const bool first = channel < 8;
-    const int r = first ? M1().Voltage : M1().Current;
-    QLineEdit *coefficientBox = first ? Text1 : Text2;
-    if (r >= 2)
-        coefficientBox->setEnabled(false);
-    const auto decade = rangeDecade(r);
+    const auto decade = rangeDecade(first ? M1().Voltage : M1().Current);
     if (!decade)
-        return;
-    const double k = numericValue(coefficientBox->text());
-    if (fine) {
-        const double v = decade->coefficient ? value / decade->divisor32 * k : value / decade->divisor32;
-        Text3[box]->setText(numberText(v));
-    } else {
-        const double v = decade->coefficient ? k * value / decade->divisor16 : value / decade->divisor16;
-        Text3[box]->setText(fixed4(v));
-    }
+        return std::nullopt;
+    const double k = numericValue((first ? Text1 : Text2)->text());
+    if (fine)
+        return numberText(decade->coefficient ? value / decade->divisor32 * k : value / decade->divisor32);
+    return fixed4(decade->coefficient ? k * value / decade->divisor16 : value / decade->divisor16);
 }
 
 QList<PollBlock> Dqame::pollBlocks()
 {
-    const auto words16 = [this](int first) {
-        return [this, first](const QByteArray &d) {
+    // The 16 channels of a block: their readings by `reading`, shown from box `first` on.
+    const auto channels = [this](int first, bool fine, std::function<double(const QByteArray &, int)> reading) {
+        return [this, first, fine, reading](const QByteArray &d) {
+            QMap<int, QString> out;
             for (int n = 0; n < 16; ++n)
-                showChannel(first + n, n, dqameWord(std::uint8_t(d.at(2 * n)), std::uint8_t(d.at(2 * n + 1))), false);
+                if (const auto text = channelText(n, reading(d, n), fine))
+                    out.insert(first + n, *text);
+            return out;
         };
+    };
+    const auto words16 = [](const QByteArray &d, int n) {
+        return double(dqameWord(std::uint8_t(d.at(2 * n)), std::uint8_t(d.at(2 * n + 1))));
     };
     QList<PollBlock> blocks;
     const auto add = [&](const QString &name, std::uint16_t start, std::uint16_t count, int timeoutMs, int firstBox,
@@ -174,18 +186,26 @@ QList<PollBlock> Dqame::pollBlocks()
         b.decode = std::move(decode);
         blocks.append(b);
     };
-    add(QStringLiteral("ChannelValueBlock"), 0x0000, 16, 5000, 0, words16(0));
-    add(QStringLiteral("ChannelMaximumBlock"), 0x0010, 16, 3000, 16, words16(16));
-    add(QStringLiteral("FineValueBlock"), 0x0020, 32, 3000, 32, [this](const QByteArray &d) {
-        for (int n = 0; n < 16; ++n) {
-            const int h = dqameWord(std::uint8_t(d.at(4 * n)), std::uint8_t(d.at(4 * n + 1)));
-            showChannel(32 + n, n, double(h) * 65536 + word(d, 2 * n + 1), true);
-        }
-    });
-    add(QStringLiteral("PolarityBlock"), 0x0040, 32, 3000, 48, [this](const QByteArray &d) {
-        for (int n = 0; n < 16; ++n)
-            showChannel(48 + n, n, dqamePolarity(word(d, 2 * n), word(d, 2 * n + 1)), true);
-    });
+    // Blocks of value boxes; each fixes the coefficient boxes as it shows.
+    const auto values = [&](const QString &name, std::uint16_t start, std::uint16_t count, int timeoutMs,
+                            int firstBox, std::function<QMap<int, QString>(const QByteArray &)> texts) {
+        add(name, start, count, timeoutMs, firstBox, {});
+        PollBlock &b = blocks.last();
+        showTexts(b, Text3, std::move(texts));
+        b.decode = [this, show = b.decode](const QByteArray &d) {
+            fixCoefficients();
+            show(d);
+        };
+    };
+    values(QStringLiteral("ChannelValueBlock"), 0x0000, 16, 5000, 0, channels(0, false, words16));
+    values(QStringLiteral("ChannelMaximumBlock"), 0x0010, 16, 3000, 16, channels(16, false, words16));
+    values(QStringLiteral("FineValueBlock"), 0x0020, 32, 3000, 32, channels(32, true, [](const QByteArray &d, int n) {
+               const int h = dqameWord(std::uint8_t(d.at(4 * n)), std::uint8_t(d.at(4 * n + 1)));
+               return double(h) * 65536 + word(d, 2 * n + 1);
+           }));
+    values(QStringLiteral("PolarityBlock"), 0x0040, 32, 3000, 48, channels(48, true, [](const QByteArray &d, int n) {
+               return dqamePolarity(word(d, 2 * n), word(d, 2 * n + 1));
+           }));
     add(QStringLiteral("ChannelGainBlock"), 0x00D7, 16, 3000, 0, [this](const QByteArray &d) {
         for (int n = 0; n < 16; ++n)
             Text5[n]->setText(numberText(dqameWord(std::uint8_t(d.at(2 * n)), std::uint8_t(d.at(2 * n + 1)))));

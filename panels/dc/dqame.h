@@ -65,8 +65,11 @@ private:
     void setModeControls(bool debug) override;
 
 private:
-    // Shows channel n (0..15) of a block: `value` is the decoded reading.
-    void showChannel(int box, int channel, double value, bool fine);
+    // The text of channel n (0..15) of a block for its decoded reading
+    // `value`; none when its range shows nothing.
+    std::optional<QString> channelText(int channel, double value, bool fine) const;
+    // Disables the coefficient box of a group whose range is 2 or more.
+    void fixCoefficients();
 };
 
 } // namespace dc

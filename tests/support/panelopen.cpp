@@ -66,12 +66,12 @@ PanelBase *testRow(int row)
     return nullptr;
 }
 
-QWidget *openFromMainWindow(const QString &modelCode)
+QWidget *openFromMainWindow(const QString &modelCode, int voltageRange, int currentRange)
 {
     frmComm::destroyInstance();
     frmComm *main = frmComm::instance();
     main->show();
-    main->addModuleRow(1, modelCode, 250, 5);
+    main->addModuleRow(1, modelCode, voltageRange, currentRange);
     main->LV_ItemClick(main->LV->topLevelItem(main->LV->topLevelItemCount() - 1));
     main->Command4->click();
     for (QWidget *w : QApplication::topLevelWidgets())

@@ -22,10 +22,11 @@ int scanFromMainWindow(int from, int to, bool battery = false);
 // panel that opened (its poll timer still running), or nullptr.
 PanelBase *testRow(int row);
 
-// A fresh main window with one row (address 1, the model code, 250 V, 5 A),
-// the row clicked and the test button pressed. Returns the panel that opened
-// (the visible top-level widget other than the main window), or nullptr.
-QWidget *openFromMainWindow(const QString &modelCode);
+// A fresh main window with one row (address 1, the model code, the ranges:
+// 250 V and 5 A unless given), the row clicked and the test button pressed.
+// Returns the panel that opened (the visible top-level widget other than the
+// main window), or nullptr.
+QWidget *openFromMainWindow(const QString &modelCode, int voltageRange = 250, int currentRange = 5);
 // Whether the main window is enabled (it is disabled while a panel is open).
 bool mainWindowEnabled();
 // Drops the main window again.
