@@ -344,6 +344,7 @@ private slots:
         QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
         QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
         QTest::newRow("16-channel DC") << QStringLiteral("DQAME") << QStringLiteral("Text1") << QStringLiteral("Text2") << 1 << 1;
+        QTest::newRow("32-channel DC") << QStringLiteral("DQAKY1") << QStringLiteral("Text1") << QStringLiteral("Text9") << 250 << 5;
         QTest::newRow("DC frequency collector") << QStringLiteral("DQABE1") << QStringLiteral("Text1") << QString() << 250 << 5;
     }
     void valueBoxesFollowTheRanges()

@@ -16,6 +16,7 @@
 #include "panels/common/outofsight.h"
 #include "panels/common/modulesettings.h"
 #include "panels/common/numbers.h"
+#include "panels/common/widestvalues.h"
 #include "panels/dc/dcpoll.h"
 #include "panels/dc/dcwidgets.h"
 #include "platform/dialogs.h"
@@ -87,6 +88,9 @@ Dqaky1::Dqaky1(QWidget *parent) : PanelBase(QStringLiteral("DQAKY1"), parent)
     for (QPushButton *b : {Command4, Command7, Command13, Command15})
         b->setEnabled(false);
 
+    // The value boxes follow the ranges and the pulse-unit and resolution lists.
+    followRanges(this, {Text1, Text2, Text8, Text9, Combo1->lineEdit(), Combo2->lineEdit()},
+                 [this] { sizeReadModeBoxes(); });
     sight->fit();
 
     // The sample-rate read of the load runs once the window is on screen.
@@ -342,11 +346,12 @@ void Dqaky1::Text1_Change()
 
 // --- the poll ---
 
-void Dqaky1::showBlock(int start, const QByteArray &data)
+QMap<int, QString> Dqaky1::blockTexts(int start, const QByteArray &data) const
 {
     QLineEdit *const ranges[] = {Text1, Text2, Text8, Text9};
     const auto unit = [](QComboBox *c) { return strictNumber(c->currentText()); };
     const std::optional<double> pulseUnit = unit(Combo1), resolution = unit(Combo2);
+    QMap<int, QString> out;
     for (int k = 0; k < 32; ++k) {
         const std::uint8_t high = std::uint8_t(data.at(2 * k)), low = std::uint8_t(data.at(2 * k + 1));
         const std::uint16_t w = dc::word(data, k);
@@ -378,8 +383,19 @@ void Dqaky1::showBlock(int start, const QByteArray &data)
         default:
             continue;
         }
-        Text3[k]->setText(text);
+        out.insert(k, text);
     }
+    return out;
+}
+
+void Dqaky1::sizeReadModeBoxes()
+{
+    // Every read mode writes the same boxes: they are as wide as the widest
+    // value any mode gives at the ranges and list texts as they are now.
+    QMap<int, QStringList> widest;
+    for (int start : {0x0100, 0x0120, 0x0140, 0x0080, 0x0060})
+        addWidest(widest, widestDecoded(32, [this, start](const QByteArray &d) { return blockTexts(start, d); }));
+    dc::sizeBlockBoxes(Text3, widest);
 }
 
 void Dqaky1::Timer1_Timer()
@@ -396,7 +412,7 @@ void Dqaky1::Timer1_Timer()
         values.countGood = false;
         values.failed = [](const Reply &) {};
     } else {
-        values.decode = [this, start](const QByteArray &data) { showBlock(start, data); };
+        dc::showTexts(values, Text3, [this, start](const QByteArray &data) { return blockTexts(start, data); });
     }
     blocks.append(values);
 

@@ -83,7 +83,10 @@ private:
 private:
     QWidget *buildFront();
     void buildBehind(QWidget *host);
-    void showBlock(int start, const QByteArray &data);
+    // The texts of the value boxes from a block read in the mode starting at `start`.
+    QMap<int, QString> blockTexts(int start, const QByteArray &data) const;
+    // Sizes the value boxes to the widest texts of every read mode.
+    void sizeReadModeBoxes();
     void ReadSampleRate();
     dc::PollBlock statusRead(std::uint16_t reg, const QString &prefix, std::function<void(std::uint8_t)> onCode);
     void WriteSampleRate();
