@@ -23,6 +23,7 @@
 #include "panels/common/portguard.h"
 #include "panels/dc/dqaky1.h"
 #include "sim/dcmodules.h"
+#include "support/boxwidths.h"
 #include "support/collectorfixture.h"
 #include "support/dcfixture.h"
 #include "support/panelopen.h"
@@ -386,6 +387,7 @@ private slots:
         p->Command16->click();
         QCOMPARE(fx->requestsHex(), frame.isEmpty() ? QStringList() : QStringList{frame});
         QCOMPARE(p->Text7->text(), after);
+        QVERIFY2(!test::scrollsInBox(p->Text7, after), "the box cuts what it shows");
         QVERIFY(p->Option3->isChecked());
         // Every refusal names the range.
         QCOMPARE(fx->dialogs->shown.isEmpty(), !frame.isEmpty());

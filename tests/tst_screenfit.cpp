@@ -19,7 +19,9 @@
 // box of a panel or of the shell's windows is too narrow for the text it
 // shows; each is sized for the widest value it can show (its range, sign and
 // decimals) and is wide enough for it, so boxes the simulator fills with
-// short values count too.
+// short values count too. Both measures of support/boxwidths.h judge it (the
+// sizing's own and Qt's own, under every style); tst_boxwidths does the same
+// on modules whose registers hold extreme words.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -52,6 +54,7 @@
 #include "shell/frmcomm.h"
 #include "shell/windows.h"
 #include "sim/population.h"
+#include "support/boxwidths.h"
 #include "support/panelopen.h"
 #include "support/shellfixture.h"
 #include "support/simfixture.h"
@@ -89,29 +92,6 @@ QString placeProblem(QWidget *w)
     return QString();
 }
 
-// The controls a technician works with: buttons, boxes, lists (not the parts
-// of another control, nor the window's own scroll bars).
-bool isControl(const QWidget *w)
-{
-    if (!(qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
-          || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-          || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w)
-          || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractSlider *>(w)))
-        return false;
-    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
-        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
-            || qobject_cast<const QPlainTextEdit *>(p) || qobject_cast<const QTextEdit *>(p)
-            || qobject_cast<const QAbstractItemView *>(p))
-            return false;
-        if (qobject_cast<const QScrollArea *>(p) && p->objectName() == QLatin1String("screenFitScroll")
-            && w->parentWidget() == p)
-            return false;
-    }
-    return !(qobject_cast<const QScrollBar *>(w) && w->parentWidget()
-             && w->parentWidget()->parentWidget()
-             && w->parentWidget()->parentWidget()->objectName() == QLatin1String("screenFitScroll"));
-}
-
 // Whether the middle of `w` shows within `area` (a window, or the contents a
 // window scrolls): inside it and not covered by another of its widgets.
 bool shownWithin(const QWidget *area, const QWidget *w)
@@ -123,47 +103,6 @@ bool shownWithin(const QWidget *area, const QWidget *w)
         return false;
     const QWidget *at = area->childAt(middle);
     return at == w || w->isAncestorOf(at);
-}
-
-// One poll of the panel in read mode, run to its end; false if the panel
-// closed meanwhile.
-bool pollOnce(PanelBase *panel)
-{
-    QPointer<PanelBase> p(panel);
-    if (p->Option2 && p->Option2->isEnabled() && !p->Option2->isChecked())
-        p->Option2->click();
-    p->Timer1->fire();
-    (void)QTest::qWaitFor([&] { return !p || (!p->handlerRunning() && Bus::instance().idle()); }, kWaitCeilingMs);
-    return p && !p->handlerRunning() && Bus::instance().idle();
-}
-
-// The boxes of `window` that cut a text: the text each shows, or a widest
-// text it was sized for, needs more room than its text area has (a line edit
-// then scrolls its text and the first digits go out of sight); and the boxes
-// not sized for the widest value they can show at all.
-QStringList cutBoxes(const QWidget *window)
-{
-    QStringList cut, unsized;
-    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
-        if (!box->isVisible() || !isControl(box))
-            continue;
-        const int room = textRoom(box);
-        const auto check = [&](const QString &text, const char *what) {
-            const int need = textNeed(box, text);
-            if (need > room)
-                cut << QStringLiteral("%1 %2 \"%3\" needs %4 px, has %5").arg(box->objectName(), QLatin1String(what), text)
-                           .arg(need).arg(room);
-        };
-        check(box->text(), "shows");
-        const QStringList widest = widestTexts(box);
-        if (widest.isEmpty())
-            unsized << box->objectName();
-        for (const QString &text : widest)
-            check(text, "sized for");
-    }
-    if (!unsized.isEmpty())
-        cut << QStringLiteral("not sized for their widest values: ") + unsized.join(QStringLiteral(", "));
-    return cut;
 }
 
 } // namespace

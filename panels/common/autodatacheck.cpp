@@ -16,6 +16,7 @@
 #include "panels/common/decoding.h"
 #include "panels/common/numbers.h"
 #include "panels/common/textcolour.h"
+#include "panels/common/widestvalues.h"
 
 namespace xw {
 
@@ -285,9 +286,16 @@ void selectItem(QComboBox *list, int item)
         list->setCurrentIndex(item);
 }
 
+// One run of the check. It writes the panel's boxes, or, run dry, only
+// collects the texts it would write (marks included) box by box: a dry run
+// judges every value out of tolerance, so each box the check can mark gets
+// its mark.
 class Run {
 public:
-    Run(const QStringList &hex, const AutoCheckTarget &t) : m_hex(hex), m_t(t) {}
+    Run(const QStringList &hex, const AutoCheckTarget &t, QMap<int, QString> *dry = nullptr)
+        : m_hex(hex), m_t(t), m_dry(dry)
+    {
+    }
 
     SignedValue reg(int r) const
     {
@@ -297,30 +305,38 @@ public:
     {
         return std::uint16_t(byteValue(m_hex.value(2 * r + 1)) * 256 + byteValue(m_hex.value(2 * r + 2)));
     }
+    // Whether a value found out of tolerance (`out`) is marked.
+    bool marks(bool out) const { return out || m_dry; }
     // Writes the box and gives the number its text reads as.
     double write(int index, const QString &text) const
     {
-        if (QLineEdit *b = box(index))
+        if (m_dry)
+            m_dry->insert(index, text);
+        else if (QLineEdit *b = box(index))
             b->setText(text);
         return numericValue(text);
     }
     QLineEdit *box(int index) const { return m_t.box ? m_t.box(index) : nullptr; }
     void mark(int index, const QString &suffix = kOutOfTolerance) const
     {
-        if (QLineEdit *b = box(index)) {
+        if (m_dry) {
+            (*m_dry)[index] += suffix;
+        } else if (QLineEdit *b = box(index)) {
             b->setText(b->text() + suffix);
             setTextColour(b, Qt::red);
         }
     }
     QString boxText(int index) const
     {
+        if (m_dry)
+            return m_dry->value(index);
         QLineEdit *b = box(index);
         return b ? b->text() : QString();
     }
     void finding(const QString &text, bool show) const
     {
         QPlainTextEdit *t5 = m_t.Text5;
-        if (!t5)
+        if (!t5 || m_dry)
             return;
         if (show)
             t5->setVisible(true);
@@ -329,26 +345,37 @@ public:
 
     const QStringList &m_hex;
     const AutoCheckTarget &m_t;
+    QMap<int, QString> *m_dry;
 };
+
+void runCheck(const AutoCheckLayout &layout, const Run &run, double vr, double ir);
 
 } // namespace
 
 void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, const AutoCheckTarget &target)
 {
-    Run run(replyHex, target);
+    const double vr = rangeOf(target.Text1);
+    const double ir = rangeOf(target.Text2);
+    runCheck(layout, Run(replyHex, target), vr, ir);
+}
+
+namespace {
+
+void runCheck(const AutoCheckLayout &layout, const Run &run, double vr, double ir)
+{
+    const AutoCheckTarget &target = run.m_t;
     QComboBox *comVolt = target.ComVolt;
     QComboBox *comCurren = target.ComCurren;
     QComboBox *comphase = target.Comphase;
 
     // 1. Voltages.
-    const double vr = rangeOf(target.Text1);
     bool voltageOut = false;
     for (const AutoCheckBox &b : layout.voltages) {
         const double value = run.write(b.box, numberText(run.reg(b.box - 1).magnitude * vr / 10000.0));
         selectItem(comVolt, voltagePointItem(value / vr));
         const double expected = vr * pointNumber(comVolt) / 100.0;
         const double tol = vr * 0.16 / 100.0;
-        if (outside(value, expected - tol, expected + tol)) {
+        if (run.marks(outside(value, expected - tol, expected + tol))) {
             voltageOut = true;
             if (!b.phaseName.isEmpty()) {
                 run.finding(b.phaseName, false);
@@ -360,7 +387,6 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
         run.finding(QStringLiteral("电压超标"), false);
 
     // 2. Currents.
-    const double ir = rangeOf(target.Text2);
     bool currentOut = false;
     QString currentNames;
     for (const AutoCheckBox &b : layout.currents) {
@@ -368,7 +394,7 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
         selectItem(comCurren, currentPointItem(value / ir));
         const double expected = ir * pointNumber(comCurren) / 100.0;
         const double tol = ir * 0.16 / 100.0;
-        if (outside(value, expected - tol, expected + tol)) {
+        if (run.marks(outside(value, expected - tol, expected + tol))) {
             currentOut = true;
             if (!b.phaseName.isEmpty()) {
                 currentNames += b.phaseName;
@@ -406,7 +432,7 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
         const SignedValue p = run.reg(box - 1);
         const double value = run.write(box, p.sign + fixed4(p.magnitude * 3.0 * full / 10000.0));
         const double expected = 3.0 * full * scale * point.C;
-        if (outside(value, expected - tp, expected + tp)) {
+        if (run.marks(outside(value, expected - tp, expected + tp))) {
             run.finding(QStringLiteral(" 有功功率超标"), true);
             run.mark(box);
         }
@@ -417,7 +443,7 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
         const SignedValue q = run.reg(7);
         const double value = run.write(8, q.sign + fixed4(q.magnitude * 3.0 * full / 10000.0));
         const double expected = 3.0 * full * scale * point.D;
-        if (outside(value, expected - tp, expected + tp)) {
+        if (run.marks(outside(value, expected - tp, expected + tp))) {
             run.finding(QStringLiteral(" 无功功率超标"), true);
             run.mark(8);
         }
@@ -429,7 +455,7 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
         const double l = point.C * 0.9965, u = point.C * 1.0035;
         // Bounds included; with a negative C (or no point) the window is
         // U..L, so with no point every value but 0 is out.
-        if (outside(value, l, u)) {
+        if (run.marks(outside(value, l, u))) {
             run.finding(QStringLiteral(" 功率因数超标"), true);
             run.mark(9);
         }
@@ -439,7 +465,7 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
     // does not read exactly "0".
     {
         const double value = run.write(10, numberText(run.wholeReg(9) / 1000.0));
-        if (run.boxText(1) != QLatin1String("0") && outside(value, 49.0, 61.0))
+        if (run.marks(run.boxText(1) != QLatin1String("0") && outside(value, 49.0, 61.0)))
             run.mark(10, kFrequencyAbnormal);
     }
 
@@ -451,19 +477,51 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
         const SignedValue p = run.reg(14 + i);
         const double value = run.write(box, p.sign + fixed4(p.magnitude * full / 10000.0));
         const double expected = full * scale * point.C;
-        if (outside(value, expected - tp, expected + tp)) {
+        if (run.marks(outside(value, expected - tp, expected + tp))) {
             run.finding(names[i], true);
             run.mark(box);
         }
     }
 }
 
-void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const AutoCheckTarget &target)
+QStringList hexEntries(const QByteArray &data)
 {
     QStringList hex(1); // entry k is data byte k, from 1
     for (const char c : data)
         hex << byteText(std::uint8_t(c));
-    AutoDataCheck(layout, hex, target);
+    return hex;
+}
+
+} // namespace
+
+void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const AutoCheckTarget &target)
+{
+    AutoDataCheck(layout, hexEntries(data), target);
+}
+
+int autoCheckRegisters(const AutoCheckLayout &layout)
+{
+    // The fixed steps read up to register 16 (the phase active powers).
+    int last = 16;
+    for (const AutoCheckBox &b : layout.voltages + layout.currents)
+        last = qMax(last, b.box - 1);
+    for (const int box : layout.powers)
+        last = qMax(last, box - 1);
+    return last + 1;
+}
+
+QMap<int, QStringList> autoCheckWidest(const AutoCheckLayout &layout, double voltageRange, double currentRange)
+{
+    // The ranges as the check takes them: one where the box reads as 0.
+    const double vr = voltageRange == 0.0 ? 1.0 : voltageRange;
+    const double ir = currentRange == 0.0 ? 1.0 : currentRange;
+    const AutoCheckTarget none;
+    return widestDecoded(autoCheckRegisters(layout), [&](const QByteArray &data) {
+        QMap<int, QString> texts;
+        const QStringList hex = hexEntries(data);
+        runCheck(layout, Run(hex, none, &texts), vr, ir);
+        return texts;
+    });
 }
 
 void appendBoundedLine(QPlainTextEdit *box, const QString &line, int maxLines)

@@ -13,6 +13,7 @@
 // range, so it is tested without a window.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -132,6 +133,16 @@ struct AutoCheckTarget {
 void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, const AutoCheckTarget &target);
 // The same on the data bytes themselves (byte 0 is the high byte of register 0).
 void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const AutoCheckTarget &target);
+
+// The number of registers a run reads from the start of the reply.
+int autoCheckRegisters(const AutoCheckLayout &layout);
+
+// The widest texts the check can write into each box at these ranges, with
+// the mark a box can get ("超标", "不正常") after them: the check's own
+// texts, fed the largest raw values, each box taken as out of tolerance. A
+// panel that carries the check sizes its value boxes for these as well as
+// for its own decode, so a marked value shows whole.
+QMap<int, QStringList> autoCheckWidest(const AutoCheckLayout &layout, double voltageRange, double currentRange);
 
 // The texts it writes.
 inline const QString kOutOfTolerance = QStringLiteral("超标");

@@ -192,7 +192,9 @@ QWidget *Dqaky1::buildFront()
     auto *zero = named(new QGroupBox(QStringLiteral("零点屏蔽设置")), QStringLiteral("FrameZeroMask"));
     auto *zg = new QGridLayout(zero);
     Text7 = named(new QLineEdit, QStringLiteral("Text7"));
-    sizeToText(Text7, QStringLiteral("100"));
+    // What the read shows (a register's 15 bits, whatever the module holds)
+    // and what a refused value leaves there.
+    sizeToText(Text7, {widest::word, kZeroMaskError});
     Command16 = named(new QPushButton(QStringLiteral("确认")), QStringLiteral("Command16"));
     zg->addWidget(plainLabel(QStringLiteral("零点屏蔽值")), 0, 0);
     zg->addWidget(Text7, 0, 1);
@@ -533,7 +535,7 @@ void Dqaky1::Command16_Click()
     if (value > 100) {
         // Too large: the box says "错误", the message names the range, and
         // the panel goes back to reading as after a write.
-        Text7->setText(QStringLiteral("错误"));
+        Text7->setText(kZeroMaskError);
         refuse();
         returnToReading();
         return;

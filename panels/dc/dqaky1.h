@@ -58,6 +58,8 @@ public:
 
     // The refusal of a zero-mask text that is not a number from 0 up.
     static inline const QString kZeroMaskRefusal = QStringLiteral("零点屏蔽值应为0到100之间的数字，未发送！");
+    // What the zero-mask box shows after a value too large was refused.
+    static inline const QString kZeroMaskError = QStringLiteral("错误");
 
     // The read mode's start register; -1 when no read mode is selected.
     int readModeStart() const;

@@ -16,6 +16,7 @@
 #include "bus/frame.h"
 #include "bus/module1.h"
 #include "panels/common/autodatacheck.h"
+#include "panels/common/widestvalues.h"
 #include "panels/common/calkit.h"
 #include "panels/common/decoding.h"
 #include "panels/common/formwidgets.h"
@@ -56,15 +57,18 @@ QComboBox *pointList(const QString &name, const QStringList &items, int current)
 
 // Sizes each value box to the widest text its values can show with these
 // ranges (the widest of every model's value for the box), or to a signed
-// reading where no value names the box; and to the design text it shows
-// until the poll writes it.
-void sizeValueBoxes(const Power12Description &desc, const QMap<int, QLineEdit *> &boxes, double voltageRange,
-                    double currentRange)
+// reading where no value names the box; to what the automatic data check
+// writes there, marks included, on a panel that carries it; and to the
+// design text it shows until the poll writes it.
+void sizeForRanges(const Power12Description &desc, const QMap<int, QLineEdit *> &boxes, double voltageRange,
+                   double currentRange)
 {
     QMap<int, QStringList> widest;
     for (const Block &block : desc.blocks)
         for (const Value &v : block.values)
             widest[v.box] += widestValueTexts(v, voltageRange, currentRange);
+    if (desc.autoDataCheck)
+        addWidest(widest, autoCheckWidest(desc.checkLayout, voltageRange, currentRange));
     for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
         QStringList texts = widest.value(it.key(), widest::reading);
         for (const Box &b : desc.boxes)
@@ -146,7 +150,7 @@ void Power12Panel::buildRanges()
         sizeToText(e, widest::range);
     // The value boxes are as wide as the widest values the ranges give.
     followRanges(this, {Text1, Text2}, [this] {
-        sizeValueBoxes(m_desc, Text3, numericValue(Text1->text()), numericValue(Text2->text()));
+        sizeForRanges(m_desc, Text3, numericValue(Text1->text()), numericValue(Text2->text()));
     });
     row->addWidget(new QLabel(QStringLiteral("电压量程:")));
     row->addWidget(Text1);

@@ -182,7 +182,12 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
     // The value boxes are as wide as the widest values the ranges give.
     followRanges(this, {Text1, Text2}, [this] {
         const double V = numericValue(Text1->text()), I = numericValue(Text2->text());
-        sizeValueBoxes(Text3, widestEntryTexts(m_desc.map + (m_desc.relayAlarm ? relayAlarmExtras() : QList<MapEntry>()), V, I));
+        QMap<int, QStringList> widest =
+            widestEntryTexts(m_desc.map + (m_desc.relayAlarm ? relayAlarmExtras() : QList<MapEntry>()), V, I);
+        // The automatic data check writes its own texts and marks there.
+        if (m_desc.autoCheck)
+            addWidest(widest, autoCheckWidest(AutoCheckLayout::base(), V, I));
+        sizeValueBoxes(Text3, widest);
     });
 
     auto *buttons = new QHBoxLayout;
