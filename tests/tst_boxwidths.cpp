@@ -55,8 +55,7 @@ private slots:
     void initTestCase() { prepareWholeProgram(); }
     void cleanup()
     {
-        closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
-        dropMainWindow();
+        closePanelsAndMainWindow();
     }
 
     void extremeRegistersShowWhole_data()

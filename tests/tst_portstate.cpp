@@ -45,8 +45,7 @@ private slots:
     void initTestCase() { test::prepareWholeProgram(); }
     void cleanup()
     {
-        test::closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
-        test::dropMainWindow();
+        test::closePanelsAndMainWindow();
     }
 
     void closedPort_data()

@@ -119,8 +119,7 @@ private slots:
     }
     void cleanup()
     {
-        closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
-        dropMainWindow();
+        closePanelsAndMainWindow();
     }
 
     void everyPanelFits_data()

@@ -40,8 +40,7 @@ private slots:
     // A failed row leaves nothing open for the next one to see.
     void cleanup()
     {
-        closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
-        dropMainWindow();
+        closePanelsAndMainWindow();
     }
 
     void shownBeforeTheFirstRead_data()

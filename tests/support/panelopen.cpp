@@ -90,6 +90,12 @@ void dropMainWindow()
     frmComm::destroyInstance();
 }
 
+void closePanelsAndMainWindow()
+{
+    closeWindowsAndSettle([](QWidget *w) { return qobject_cast<PanelBase *>(w) != nullptr; });
+    dropMainWindow();
+}
+
 QString checkOpensFromMainWindow(const QString &modelCode, const QString &panel)
 {
     QWidget *opened = openFromMainWindow(modelCode);

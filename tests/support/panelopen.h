@@ -31,6 +31,10 @@ QWidget *openFromMainWindow(const QString &modelCode, int voltageRange = 250, in
 bool mainWindowEnabled();
 // Drops the main window again.
 void dropMainWindow();
+// Closes every device panel, waits until the bus is idle, runs the deferred
+// deletions and drops the main window: a cleanup after which a failed row
+// leaves nothing open for the next one.
+void closePanelsAndMainWindow();
 // Opens the panel for the model code from the main window, checks that it is
 // `panel`, that it keeps the main window disabled while open and releases it
 // when closed. Empty on success, otherwise what went wrong.
