@@ -20,7 +20,6 @@
 
 namespace xw::test {
 
-
 // The data function: the rows of `part`.
 void clickDuringPollRows(TablePart part);
 // The test function.
