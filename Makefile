@@ -35,14 +35,18 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
-run: build
+# The tool alone (CMake target xw); the test programs are built only by `make test`.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target xw
 	./$(BUILD)/shell/xw
 
 # One simulated module of each panel family (sim/demo.modules).
 DEMO_MODULES := $(shell grep -v '^\#' sim/demo.modules)
 
-# Starts the simulator with the demo modules and the tool with port 1 on it.
-demo: build
+# Builds only the tool and the simulator (targets xw and xw-sim), then starts the
+# simulator with the demo modules and the tool with port 1 on it.
+demo: configure
+	cmake --build $(BUILD) -j$(JOBS) --target xw xw-sim
 	@rm -f $(BUILD)/demo-pty; \
 	./$(BUILD)/sim/xw-sim --link $(BUILD)/demo-pty \
 	  $(foreach m,$(DEMO_MODULES),--module $(m)) & sim=$$!; \

@@ -693,17 +693,25 @@ private slots:
 
     // The wake count is set on the tty's settings as they stand: a change of
     // the port's own settings after a counted wait (rate, framing,
-    // handshaking, a reopening, after which every byte wakes again) is kept
-    // by the next changes of the count, which still take effect.
+    // handshaking, a reopening, after which every byte wakes again) reaches
+    // the tty and is kept by the next changes of the count, which still take
+    // effect.
     void wakeCountKeepsLineSettings_data()
     {
         QTest::addColumn<QString>("settings"); // empty: unchanged
         QTest::addColumn<int>("handshaking");
         QTest::addColumn<bool>("reopen");
-        QTest::newRow("rate") << "4800,n,8,1" << 0 << false;
-        QTest::newRow("framing") << "9600,o,8,2" << 0 << false;
-        QTest::newRow("handshaking") << QString() << 2 << false;
-        QTest::newRow("reopened") << QString() << 0 << true;
+        QTest::addColumn<int>("speed");   // the tty's speed after the change (input and output)
+        QTest::addColumn<uint>("cflags"); // c_cflag bits the change sets
+#ifdef Q_OS_LINUX // the speeds and flags are a Linux tty's (elsewhere the test skips)
+        QTest::newRow("rate") << "4800,n,8,1" << 0 << false << int(B4800) << 0u;
+        // The pseudo-terminal's driver clears PARENB (and keeps 8 data bits)
+        // whatever is set: odd parity shows on it as PARODD alone.
+        QTest::newRow("framing") << "9600,o,8,2" << 0 << false << int(B9600) << uint(PARODD | CSTOPB);
+        // Handshaking 2 is RTS/CTS: the tty's hardware flow control.
+        QTest::newRow("handshaking") << QString() << 2 << false << int(B9600) << uint(CRTSCTS);
+        QTest::newRow("reopened") << QString() << 0 << true << int(B9600) << 0u;
+#endif
     }
     void wakeCountKeepsLineSettings()
     {
@@ -713,6 +721,8 @@ private slots:
         QFETCH(QString, settings);
         QFETCH(int, handshaking);
         QFETCH(bool, reopen);
+        QFETCH(int, speed);
+        QFETCH(uint, cflags);
         SerialPort &port = bus.port();
         const auto restore = qScopeGuard([&] { port.setHandshaking(0); });
         const QString device = sim->slavePath();
@@ -729,6 +739,12 @@ private slots:
         }
         const std::optional<termios> changed = ttySettings(device);
         QVERIFY(changed);
+        // The change is on the tty itself.
+        QCOMPARE(int(cfgetospeed(&*changed)), speed);
+        QCOMPARE(int(cfgetispeed(&*changed)), speed);
+        QCOMPARE(uint(changed->c_cflag) & cflags, cflags);
+        if (reopen) // a port opened afresh wakes at every byte
+            QCOMPARE(qMax<int>(1, changed->c_cc[VMIN]), 1);
         for (const int bytes : {5, 9, 1}) {
             port.awaitBytes(bytes);
             line = ttySettings(device);

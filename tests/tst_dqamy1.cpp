@@ -483,7 +483,7 @@ private slots:
         QCOMPARE(fx->requestsHex(), QStringList{frame});
     }
 
-    void automaticCalibrationWithoutSpecification()
+    void automaticCalibrationWithOutputSpecUnknown()
     {
         Dqamy1Panel *p = open(QStringLiteral("HQAMY7"));
         fx->dialogs->inputs << QString("1") << QString("5000");

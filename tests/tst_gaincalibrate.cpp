@@ -48,16 +48,18 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("DQAFYT") << "QAFY34" << "DQAFYT";
-        QTest::newRow("DQABY3H") << "QABY33" << "DQABY3H";
-        QTest::newRow("DQAGA") << "QAGAB4" << "DQAGA";
-        QTest::newRow("DQANI") << "QANI54" << "DQANI";
-        QTest::newRow("DQADI") << "QADI10" << "DQADI";
+        QTest::addColumn<int>("replyBytes"); // the module's whole answer to the calibration
+        QTest::newRow("DQAFYT") << "QAFY34" << "DQAFYT" << 6;
+        QTest::newRow("DQABY3H") << "QABY33" << "DQABY3H" << 6;
+        QTest::newRow("DQAGA") << "QAGAB4" << "DQAGA" << 6;
+        QTest::newRow("DQANI") << "QANI54" << "DQANI" << 6;
+        QTest::newRow("DQADI") << "QADI10" << "DQADI" << 8;
     }
     void everyReplyIsShown()
     {
         QFETCH(QString, code);
         QFETCH(QString, panel);
+        QFETCH(int, replyBytes);
         QCOMPARE(panelForModelCode(code), panel);
         sim::populateModule(fx->sim, 1, code, 250, 5);
         QPointer<PanelBase> p = qobject_cast<PanelBase *>(test::openFromMainWindow(code));
@@ -76,7 +78,7 @@ private slots:
         entry->setText("6C4000");
         calibrate->click();
         QCOMPARE(fx->requestsHex(), QStringList{frame});
-        QVERIFY(p->Labfhzj->text().toInt() > 0);
+        QCOMPARE(p->Labfhzj->text(), QString::number(replyBytes));
         QVERIFY(!p->Text4->toPlainText().isEmpty());
 
         const QString answered = p->Text4->toPlainText();

@@ -116,7 +116,11 @@ struct CalibrationCommand {
     BlankSide side = BlankSide::After;
     CountRule count = CountRule::Set;
     bool replaceWithDump = false; // the dump replaces Text4 instead of being appended
-    bool keepsDump = true;        // the dump also becomes the panel's aa (commands whose Part keeps it)
+    // The dump is also stored in the panel's aa, where later commands (the
+    // relay commands, for one) build on it; false leaves aa as it was, for
+    // commands whose dump is only shown (phase and gain adjustment, the
+    // zero-sequence calibration).
+    bool keepsDump = true;
 };
 
 // On a closed port it sends nothing and shows kPortClosedText in

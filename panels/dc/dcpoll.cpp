@@ -14,7 +14,9 @@ void showTexts(PollBlock &block, const QList<QLineEdit *> &boxes,
                std::function<QMap<int, QString>(const QByteArray &data)> texts)
 {
     block.texts = std::move(texts);
-    block.decode = [&boxes, texts = block.texts](const QByteArray &data) {
+    // The block keeps its own copy of the box list: a block outlives the call,
+    // and a caller may pass a list that goes out of scope.
+    block.decode = [boxes, texts = block.texts](const QByteArray &data) {
         const QMap<int, QString> shown = texts(data);
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
             if (QLineEdit *box = boxes.value(it.key()))

@@ -154,21 +154,25 @@ Dqabe1::Dqabe1(QWidget *parent) : PanelBase(QStringLiteral("DQABE1"), parent)
         settingBox[l] = new SettingBox(Combo[l], SettingList::prefixed(s.listName, s.items));
     }
     // The value boxes are as wide as the widest values the range gives, the
-    // frequencies and periods at every scale their lists offer.
+    // frequencies and periods at every scale their own lists offer.
     followRanges(this, {Text1}, [this] {
         QMap<int, QStringList> widest = widestBlockTexts(pollBlocks());
         const double range = numericValue(Text1->text());
-        for (int scale = 0; scale < int(std::size(kPeriodScale)); ++scale)
+        // The widest texts of the eight boxes from `first` on, at the given
+        // frequency or period scale (the other left out).
+        const auto addScaled = [&](int first, std::optional<int> frequency, std::optional<int> period) {
             addWidest(widest, widestDecoded(56, [&](const QByteArray &d) {
-                          const QMap<int, QString> texts = firstBlockTexts(
-                              d, range, std::min(scale, int(std::size(kFrequencyScale)) - 1), scale);
+                          const QMap<int, QString> texts = firstBlockTexts(d, range, frequency, period);
                           QMap<int, QString> out;
-                          for (int n = 0; n < 8; ++n) {
-                              out.insert(8 + n, texts.value(8 + n));
-                              out.insert(32 + n, texts.value(32 + n));
-                          }
+                          for (int n = first; n < first + 8; ++n)
+                              out.insert(n, texts.value(n));
                           return out;
                       }));
+        };
+        for (int scale = 0; scale < int(std::size(kFrequencyScale)); ++scale)
+            addScaled(8, scale, std::nullopt);
+        for (int scale = 0; scale < int(std::size(kPeriodScale)); ++scale)
+            addScaled(32, std::nullopt, scale);
         sizeBlockBoxes(Text3, widest);
     });
     sight->fit();
