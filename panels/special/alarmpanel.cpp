@@ -139,6 +139,12 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         m_requests.setPanel(this); // a request clicked on a closed port is refused at once
     }
 
+    formLoad();
+    if (by8) {
+        Text1.value(0)->setText(QString::number(M1().Voltage));
+        Text11->setText(QString::number(M1().Current));
+        Text10->setText(QString::number(M1().Voltage));
+    }
     // The value boxes are as wide as the widest values the ranges give; the
     // first seven also show the automatic calibration's unscaled readings.
     followRanges(this, {by8 ? Text10 : Text1.value(0), by8 ? Text11 : nullptr}, [this] {
@@ -147,12 +153,6 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
             readings.insert(i, {QStringLiteral("00000.0000")});
         sizeValueBoxes(Text3, widestAlarmTexts(m_desc.blocks, ranges()), readings);
     });
-    formLoad();
-    if (by8) {
-        Text1.value(0)->setText(QString::number(M1().Voltage));
-        Text11->setText(QString::number(M1().Current));
-        Text10->setText(QString::number(M1().Voltage));
-    }
 }
 
 AlarmRanges AlarmPanel::ranges() const
