@@ -20,7 +20,10 @@
 // shows; each is sized for the widest value it can show (its range, sign and
 // decimals) and is wide enough for it, so boxes the simulator fills with
 // short values count too. The boxes follow the ranges typed in, sized once at
-// opening and once for all the ranges changed in one turn of the event loop.
+// opening and once for all the ranges changed in one turn of the event loop,
+// and the window takes its natural width again after each sizing: wider while
+// a long range is typed, as it was once the range is deleted again, always
+// within its screen.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -400,6 +403,56 @@ private slots:
         QVERIFY(pollOnce(p));
         const QStringList cut = cutBoxes(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A range typed key by key: each key sizes the value boxes once (on
+    // DQAKY1 the key is copied into three more range boxes), the window widens
+    // for the longer values, never beyond its screen, and it takes its width
+    // at opening again once the digits are deleted. A window laid out by its
+    // layout, and windows sized to their front frame (DQABY8's scrolls on the
+    // small screen).
+    void windowFollowsTheRanges_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("DQAGI4A, laid out") << QStringLiteral("QAGI4A") << QStringLiteral("Text1");
+        QTest::newRow("DQAKY1, front frame") << QStringLiteral("QAKY21") << QStringLiteral("Text1");
+        QTest::newRow("DQABY8, front frame") << QStringLiteral("QABY81") << QStringLiteral("Text10");
+    }
+    void windowFollowsTheRanges()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, range);
+        SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        QPointer<QWidget> w = openFromMainWindow(code);
+        QVERIFY(w);
+        auto *p = qobject_cast<PanelBase *>(w.data());
+        p->Timer1->setInterval(0); // no poll: its read-back can set range boxes too
+        QVERIFY(waitLoaded(p));
+        QVERIFY(turnFor(w));
+        QLineEdit *box = w->findChild<QLineEdit *>(range);
+        QVERIFY(box);
+        const QString opened = box->text();
+        const int openedWidth = w->width();
+        const QRect area = w->screen()->availableGeometry();
+        const auto onScreen = [&] { return area.contains(w->frameGeometry()); };
+        box->setFocus();
+        box->end(false);
+        const QString typed = QStringLiteral("65535000");
+        for (const QChar key : typed) {
+            const quint64 runs = rangeSizingRuns();
+            QTest::keyClick(box, key.toLatin1());
+            QTRY_COMPARE(rangeSizingRuns(), runs + 1);
+            QTRY_VERIFY2(onScreen(), qPrintable(describe(w->frameGeometry())));
+        }
+        QTRY_VERIFY2(w->width() > openedWidth, qPrintable(QString::number(w->width())));
+        for (qsizetype i = 0; i < typed.size(); ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), opened);
+        QTRY_COMPARE(w->width(), openedWidth);
+        QTRY_VERIFY2(onScreen(), qPrintable(describe(w->frameGeometry())));
     }
 
     // A window whose contents scroll takes its natural size again when its

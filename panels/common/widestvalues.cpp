@@ -3,9 +3,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 
+#include "platform/screenfit.h"
 #include "platform/textbox.h"
 
 namespace xw {
@@ -127,14 +129,15 @@ void followRanges(QObject *owner, const QList<QLineEdit *> &ranges, const std::f
             return t;
         }
         // Sizes for the texts now, unless they are those last sized for.
-        void run(bool first = false)
+        bool run(bool first = false)
         {
             QStringList now = texts();
             if (now == last && !first)
-                return;
+                return false;
             last = std::move(now);
             ++sizingRuns;
             resize();
+            return true;
         }
     };
     auto follow = std::make_shared<Follow>();
@@ -149,9 +152,12 @@ void followRanges(QObject *owner, const QList<QLineEdit *> &ranges, const std::f
         follow->queued = true;
         QMetaObject::invokeMethod(
             owner,
-            [follow] {
+            [owner, follow] {
                 follow->queued = false;
-                follow->run();
+                if (!follow->run())
+                    return;
+                if (auto *widget = qobject_cast<QWidget *>(owner); widget && widget->window()->isVisible())
+                    takeNaturalSize(widget->window());
             },
             Qt::QueuedConnection);
     };

@@ -60,7 +60,10 @@ void sizeValueBoxes(const QMap<int, QLineEdit *> &boxes, const QMap<int, QString
 // queued for the next turn of the event loop, whatever number of range boxes
 // changed meanwhile (a keystroke copied into several range boxes, a load
 // that sets them all), and it sizes only when the texts differ from those
-// it last sized for. A queued run dies with `owner`.
+// it last sized for. A queued run dies with `owner`. After a queued run the
+// owner's window, when shown, takes its natural size again
+// (takeNaturalSize): it grows for wider values and shrinks back for
+// narrower ones, within its screen.
 // Call it once the load has put the module's ranges into the range boxes:
 // a panel then opens with one sizing run.
 void followRanges(QObject *owner, const QList<QLineEdit *> &ranges, const std::function<void()> &resize);
