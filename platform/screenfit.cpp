@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace xw {
@@ -100,6 +102,27 @@ private:
     std::function<void()> m_changed;
 };
 
+// Activates the layouts of the window's widgets, innermost first, so that
+// each asks for the size of its contents as they are now. Left to the event
+// loop, a change deep inside reaches the window one level a turn.
+void settleLayouts(QWidget *window)
+{
+    QList<QPair<int, QLayout *>> layouts; // each with its depth below the window
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->layout() || w->window() != window)
+            continue;
+        int depth = 0;
+        for (const QWidget *p = w; p != window; p = p->parentWidget())
+            ++depth;
+        layouts.append({depth, w->layout()});
+    }
+    std::stable_sort(layouts.begin(), layouts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[depth, layout] : layouts)
+        layout->activate();
+    if (QLayout *l = window->layout())
+        l->activate();
+}
+
 class ScreenFit : public QObject {
 public:
     explicit ScreenFit(QWidget *window) : QObject(window), m_window(window)
@@ -122,6 +145,33 @@ public:
     QSize wholeSize() const
     {
         return m_scroll ? m_scroll->contentsNeed() : m_window->size();
+    }
+
+    // The natural size of a window of fixed size not given by a layout.
+    std::function<QSize()> natural;
+
+    void takeNaturalSize()
+    {
+        if (!m_window->isVisible())
+            return;
+        settleLayouts(m_window);
+        const QSize fixed = natural ? natural() : QSize();
+        if (m_scroll) {
+            // Contents with a layout are followed by the scroll area; fixed
+            // contents take the natural size, and the window follows them.
+            QWidget *contents = m_scroll->widget();
+            if (fixed.isValid() && contents && !m_scroll->widgetResizable() && contents->size() != fixed) {
+                contents->setFixedSize(fixed);
+                m_scroll->updateGeometry();
+            }
+            return;
+        }
+        // A resize that leaves the window beyond its screen wraps it, or
+        // moves it back inside (the Resize check below).
+        if (fixed.isValid())
+            m_window->setFixedSize(fixed);
+        else if (!natural && m_window->minimumSize() != m_window->maximumSize())
+            m_window->adjustSize();
     }
 
 protected:
@@ -327,6 +377,22 @@ QSize wholeSize(const QWidget *window)
 {
     const ScreenFit *fit = ScreenFit::of(window);
     return fit ? fit->wholeSize() : window->size();
+}
+
+void takeNaturalSize(QWidget *window)
+{
+    if (ScreenFit *fit = ScreenFit::of(window)) {
+        fit->takeNaturalSize();
+    } else if (window->isVisible()) {
+        settleLayouts(window);
+        if (window->minimumSize() != window->maximumSize())
+            window->adjustSize();
+    }
+}
+
+void setNaturalSize(QWidget *window, std::function<QSize()> natural)
+{
+    install(window)->natural = std::move(natural);
 }
 
 QMargins windowFrameMargins(const QWidget *window)

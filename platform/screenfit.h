@@ -25,9 +25,14 @@
 // A wrapped window keeps its natural size as its layout changes: when the
 // contents' layout asks for another size (a part hidden or shown, a box
 // grown), the window takes that size again, larger or smaller, still limited
-// to its screen (it scrolls what does not fit).
+// to its screen (it scrolls what does not fit). A window that is not wrapped
+// does so when told (takeNaturalSize), for instance after its value boxes
+// were sized for other ranges; a window that outgrows its screen then is
+// wrapped as above.
 #include <QMargins>
 #include <QSize>
+
+#include <functional>
 
 class QScrollArea;
 class QWidget;
@@ -52,6 +57,20 @@ QScrollArea *screenScrollArea(const QWidget *window);
 // The client size the window's contents take when nothing limits them (its
 // size when it fits its screen).
 QSize wholeSize(const QWidget *window);
+
+// The window takes its natural size again now that its contents changed
+// their size (boxes sized again), larger or smaller: the size its layout asks
+// for (as adjustSize gives it, which is the size a window opens at), or, for
+// a window of fixed size that named one, what setNaturalSize gives. It keeps
+// its top-left corner where the screen allows; a window that no longer fits
+// its screen is wrapped, and a wrapped window follows its contents by itself.
+// Does nothing for a hidden window.
+void takeNaturalSize(QWidget *window);
+
+// For a window whose fixed size is not given by a layout (it is sized to a
+// frame it holds): the size its contents take now. takeNaturalSize fixes the
+// window (or, where it scrolls them, its contents) to it.
+void setNaturalSize(QWidget *window, std::function<QSize()> natural);
 
 // The frame the window system puts around a window's client area: the window
 // system's own figures once it has given them, else an allowance for a title

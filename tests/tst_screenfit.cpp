@@ -21,7 +21,11 @@
 // decimals) and is wide enough for it, so boxes the simulator fills with
 // short values count too. Both measures of support/boxwidths.h judge it (the
 // sizing's own and Qt's own, under every style); tst_boxwidths does the same
-// on modules whose registers hold extreme words.
+// on modules whose registers hold extreme words. The boxes follow the ranges
+// typed in, sized once at opening and once for all the ranges changed in one
+// turn of the event loop, and the window takes its natural width again after
+// each sizing: wider while a long range is typed, as it was once the range is
+// deleted again, always within its screen.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -47,6 +51,7 @@
 #include "bus/bus.h"
 #include "panels/common/outofsight.h"
 #include "panels/common/panelbase.h"
+#include "panels/common/widestvalues.h"
 #include "platform/paneltimer.h"
 #include "platform/screenfit.h"
 #include "platform/textbox.h"
@@ -257,33 +262,37 @@ private slots:
 
     // The value boxes of every panel whose values are scaled by its ranges
     // follow the ranges typed in: larger ranges give longer values, and the
-    // boxes grow to show them whole.
+    // boxes grow to show them whole. The boxes are sized once at opening (the
+    // load sets the ranges before the first sizing), and once for the two
+    // ranges set in one turn of the event loop.
     void valueBoxesFollowTheRanges_data()
     {
         // One panel of every family whose value boxes are scaled by its range
         // boxes: the panel, its voltage and current range boxes, and the
-        // module's ranges (a range of 1 hands the scaling to the boxes).
+        // module's ranges (a range of 1 hands the scaling to the boxes; the
+        // others differ from the range boxes' design texts, so a load that
+        // puts the module's ranges in changes them before the first sizing).
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("voltage");
         QTest::addColumn<QString>("current");
         QTest::addColumn<int>("voltageRange");
         QTest::addColumn<int>("currentRange");
-        QTest::newRow("twelve-channel power") << QStringLiteral("DQAGI4A") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("three-phase") << QStringLiteral("DQABY3H") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("safety monitor") << QStringLiteral("DQAGA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("collector") << QStringLiteral("DQAFI3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1") << 250 << 5;
-        QTest::newRow("AC collector") << QStringLiteral("DQADE3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1") << 250 << 5;
-        QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11") << 250 << 5;
-        QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString() << 250 << 5;
-        QTest::newRow("four-channel DC power") << QStringLiteral("DQALI4") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("DC meter") << QStringLiteral("DQAKO") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("DC meter, high precision") << QStringLiteral("DQAKOH") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
-        QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2") << 250 << 5;
+        QTest::newRow("twelve-channel power") << QStringLiteral("DQAGI4A") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("three-phase") << QStringLiteral("DQABY3H") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("safety monitor") << QStringLiteral("DQAGA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("collector") << QStringLiteral("DQAFI3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1") << 400 << 20;
+        QTest::newRow("AC collector") << QStringLiteral("DQADE3") << QStringLiteral("Text1_0") << QStringLiteral("Text1_1") << 400 << 20;
+        QTest::newRow("alarm") << QStringLiteral("DQABY8") << QStringLiteral("Text10") << QStringLiteral("Text11") << 400 << 20;
+        QTest::newRow("alarm, voltage only") << QStringLiteral("DQAFI6") << QStringLiteral("Text1_0") << QString() << 400 << 20;
+        QTest::newRow("four-channel DC power") << QStringLiteral("DQALI4") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("DC meter") << QStringLiteral("DQAKO") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("DC meter, high precision") << QStringLiteral("DQAKOH") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("single-phase meter") << QStringLiteral("DQADI") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("isolated DC") << QStringLiteral("DQAMA") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
+        QTest::newRow("isolated DC, reduced") << QStringLiteral("DQAMAD") << QStringLiteral("Text1") << QStringLiteral("Text2") << 400 << 20;
         QTest::newRow("16-channel DC") << QStringLiteral("DQAME") << QStringLiteral("Text1") << QStringLiteral("Text2") << 1 << 1;
-        QTest::newRow("32-channel DC") << QStringLiteral("DQAKY1") << QStringLiteral("Text1") << QStringLiteral("Text9") << 250 << 5;
-        QTest::newRow("DC frequency collector") << QStringLiteral("DQABE1") << QStringLiteral("Text1") << QString() << 250 << 5;
+        QTest::newRow("32-channel DC") << QStringLiteral("DQAKY1") << QStringLiteral("Text1") << QStringLiteral("Text9") << 400 << 20;
+        QTest::newRow("DC frequency collector") << QStringLiteral("DQABE1") << QStringLiteral("Text1") << QString() << 400 << 20;
     }
     void valueBoxesFollowTheRanges()
     {
@@ -300,27 +309,88 @@ private slots:
         SimFixture fx;
         QVERIFY2(fx.start(), qPrintable(fx.error()));
         sim::populateModule(fx.sim, 1, code, voltageRange, currentRange);
+        const quint64 beforeOpen = rangeSizingRuns();
         QPointer<QWidget> w = openFromMainWindow(code, voltageRange, currentRange);
         QVERIFY(w);
         auto *p = qobject_cast<PanelBase *>(w.data());
+        // Polls only by hand: a poll's read-back can set range boxes too (the
+        // lists DQAKY1's values follow).
+        p->Timer1->setInterval(0);
         QVERIFY(waitLoaded(p));
+        QVERIFY(turnFor(p)); // what the load queued is done
+        QCOMPARE(rangeSizingRuns() - beforeOpen, quint64(1));
         QMap<QLineEdit *, int> before;
         for (QLineEdit *box : w->findChildren<QLineEdit *>())
             if (box->objectName().startsWith(QStringLiteral("Text3_")))
                 before.insert(box, box->width());
         // Ranges far above the module's (and the boxes' design ranges): the
         // scaled values get more digits.
+        const quint64 beforeRanges = rangeSizingRuns();
         w->findChild<QLineEdit *>(voltage)->setText(QStringLiteral("65535"));
         if (!current.isEmpty())
             w->findChild<QLineEdit *>(current)->setText(QStringLiteral("9999"));
-        QStringList grown;
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key()->width() > it.value())
-                grown.append(it.key()->objectName());
-        QVERIFY2(!grown.isEmpty(), "no value box grew with the ranges");
+        const auto grown = [&] {
+            QStringList names;
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                if (it.key()->width() > it.value())
+                    names.append(it.key()->objectName());
+            return names;
+        };
+        QTRY_VERIFY2(!grown().isEmpty(), "no value box grew with the ranges");
+        QCOMPARE(rangeSizingRuns() - beforeRanges, quint64(1));
         QVERIFY(pollOnce(p));
         const QStringList cut = cutBoxes(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A range typed key by key: each key sizes the value boxes once (on
+    // DQAKY1 the key is copied into three more range boxes), the window widens
+    // for the longer values, never beyond its screen, and it takes its width
+    // at opening again once the digits are deleted. A window laid out by its
+    // layout, and windows sized to their front frame (DQABY8's scrolls on the
+    // small screen).
+    void windowFollowsTheRanges_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("DQAGI4A, laid out") << QStringLiteral("QAGI4A") << QStringLiteral("Text1");
+        QTest::newRow("DQAKY1, front frame") << QStringLiteral("QAKY21") << QStringLiteral("Text1");
+        QTest::newRow("DQABY8, front frame") << QStringLiteral("QABY81") << QStringLiteral("Text10");
+    }
+    void windowFollowsTheRanges()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, range);
+        SimFixture fx;
+        QVERIFY2(fx.start(), qPrintable(fx.error()));
+        sim::populateModule(fx.sim, 1, code, 250, 5);
+        QPointer<QWidget> w = openFromMainWindow(code);
+        QVERIFY(w);
+        auto *p = qobject_cast<PanelBase *>(w.data());
+        p->Timer1->setInterval(0); // no poll: its read-back can set range boxes too
+        QVERIFY(waitLoaded(p));
+        QVERIFY(turnFor(w));
+        QLineEdit *box = w->findChild<QLineEdit *>(range);
+        QVERIFY(box);
+        const QString opened = box->text();
+        const int openedWidth = w->width();
+        const QRect area = w->screen()->availableGeometry();
+        const auto onScreen = [&] { return area.contains(w->frameGeometry()); };
+        box->setFocus();
+        box->end(false);
+        const QString typed = QStringLiteral("65535000");
+        for (const QChar key : typed) {
+            const quint64 runs = rangeSizingRuns();
+            QTest::keyClick(box, key.toLatin1());
+            QTRY_COMPARE(rangeSizingRuns(), runs + 1);
+            QTRY_VERIFY2(onScreen(), qPrintable(describe(w->frameGeometry())));
+        }
+        QTRY_VERIFY2(w->width() > openedWidth, qPrintable(QString::number(w->width())));
+        for (qsizetype i = 0; i < typed.size(); ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), opened);
+        QTRY_COMPARE(w->width(), openedWidth);
+        QTRY_VERIFY2(onScreen(), qPrintable(describe(w->frameGeometry())));
     }
 
     // A window whose contents scroll takes its natural size again when its

@@ -91,15 +91,6 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
     }
     buttonRow->addStretch(1);
     valuesLayout->addLayout(buttonRow);
-    // The value boxes are as wide as the widest values the ranges give.
-    followRanges(this, {Text1[0], Text1[1]}, [this] {
-        QMap<int, QLineEdit *> boxes;
-        for (int box = 1; box < int(Text3.size()); ++box)
-            if (Text3[box])
-                boxes.insert(box, Text3[box]);
-        sizeValueBoxes(boxes, acWidestTexts(m_config, rangeA(), rangeB()));
-    });
-
     // --- the debug frame's own controls ---
     buildDebugControls();
     if (Command5)
@@ -132,6 +123,14 @@ AcCollector::AcCollector(AcPanel which, QWidget *parent)
         Text1[0]->setText(QString::number(M1().Voltage));
         Text1[1]->setText(QString::number(M1().Current));
     }
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1[0], Text1[1]}, [this] {
+        QMap<int, QLineEdit *> boxes;
+        for (int box = 1; box < int(Text3.size()); ++box)
+            if (Text3[box])
+                boxes.insert(box, Text3[box]);
+        sizeValueBoxes(boxes, acWidestTexts(m_config, rangeA(), rangeB()));
+    });
 }
 
 AcCollector::~AcCollector() = default;

@@ -60,12 +60,6 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
     ranges->addWidget(rangeUnit1, 0, 5);
     ranges->setColumnStretch(6, 1);
     left->addLayout(ranges);
-    // The value boxes are as wide as the widest values the ranges give.
-    followRanges(this, {Text1_0, Text1_1}, [this] {
-        sizeValueBoxes(Text3, widestBlockTexts(m_desc.blocks, numericValue(Text1_0->text()),
-                                               numericValue(Text1_1->text())));
-    });
-
     if (m_desc.rangeWriteButton) {
         Command5 = named(new QPushButton(QStringLiteral("量程写入")), QStringLiteral("Command5"));
         connect(Command5, &QPushButton::clicked, this, &CollectorPanel::Command5_Click);
@@ -109,6 +103,11 @@ CollectorPanel::CollectorPanel(const CollectorDescription &description, QWidget 
         Text1_0->setText(QString::number(M1().Voltage));
         Text1_1->setText(QString::number(M1().Current));
     }
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1_0, Text1_1}, [this] {
+        sizeValueBoxes(Text3, widestBlockTexts(m_desc.blocks, numericValue(Text1_0->text()),
+                                               numericValue(Text1_1->text())));
+    });
 
     adjustSize();
 }

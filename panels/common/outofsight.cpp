@@ -64,6 +64,11 @@ void OutOfSight::fit()
             const QMargins m = l->contentsMargins();
             l->setContentsMargins(m.left(), m.top(), m.right() + kBeyond, m.bottom() + kBeyond);
         }
+        // When the frame's contents change their size (boxes sized for other
+        // ranges), the window takes the frame's size again.
+        setNaturalSize(m_window, [front = m_front, extra = m_front->layout() ? kBeyond : 0] {
+            return front ? front->sizeHint() - QSize(extra, extra) : QSize();
+        });
     } else if (m_window->layout()) {
         m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
         m_window->adjustSize();
@@ -79,8 +84,11 @@ void OutOfSight::place()
         // Larger than the area it covers (the window, or the window's
         // contents where the window scrolls them), so nothing behind it
         // shows at any edge.
-        const QWidget *area = m_front->parentWidget();
+        QWidget *area = m_front->parentWidget();
         m_front->setGeometry(0, 0, area->width() + kBeyond, area->height() + kBeyond);
+        // The contents a window scrolls can change their size alone.
+        if (area != m_window)
+            area->installEventFilter(this);
         m_front->raise();
     }
     if (m_behind) {
@@ -100,6 +108,8 @@ void OutOfSight::place()
 bool OutOfSight::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    else if (m_front && watched == m_front->parentWidget() && event->type() == QEvent::Resize)
         place();
     return QObject::eventFilter(watched, event);
 }

@@ -1,10 +1,13 @@
 #include "panels/common/widestvalues.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 
+#include "platform/screenfit.h"
 #include "platform/textbox.h"
 
 namespace xw {
@@ -15,6 +18,8 @@ namespace {
 // in 1, 3, 7 or 9, shares no factor with 10, and so keeps every decimal that
 // a scaling by the ranges and powers of ten can give.
 constexpr int kNeighbours = 10;
+
+quint64 sizingRuns = 0;
 
 void putWord(QByteArray &data, int reg, std::uint16_t word)
 {
@@ -103,29 +108,63 @@ void sizeValueBoxes(const QMap<int, QLineEdit *> &boxes, const QMap<int, QString
     }
 }
 
+quint64 rangeSizingRuns()
+{
+    return sizingRuns;
+}
+
 void followRanges(QObject *owner, const QList<QLineEdit *> &ranges, const std::function<void()> &resize)
 {
-    // Sizing runs the decoders many times over: it runs again only when the
-    // range texts differ from those it last ran for.
-    auto last = std::make_shared<QStringList>();
-    const auto texts = [ranges] {
-        QStringList t;
-        for (QLineEdit *range : ranges)
-            t.append(range ? range->text() : QString());
-        return t;
+    struct Follow {
+        QList<QPointer<QLineEdit>> ranges;
+        std::function<void()> resize;
+        QStringList last; // the range texts last sized for
+        bool queued = false;
+
+        QStringList texts() const
+        {
+            QStringList t;
+            for (const QPointer<QLineEdit> &range : ranges)
+                t.append(range ? range->text() : QString());
+            return t;
+        }
+        // Sizes for the texts now, unless they are those last sized for.
+        bool run(bool first = false)
+        {
+            QStringList now = texts();
+            if (now == last && !first)
+                return false;
+            last = std::move(now);
+            ++sizingRuns;
+            resize();
+            return true;
+        }
     };
-    const auto follow = [last, texts, resize] {
-        QStringList now = texts();
-        if (now == *last)
+    auto follow = std::make_shared<Follow>();
+    for (QLineEdit *range : ranges)
+        follow->ranges.append(range);
+    follow->resize = resize;
+
+    // One run queued at a time, posted to the owner: it dies with the owner.
+    const auto changed = [owner, follow] {
+        if (follow->queued)
             return;
-        *last = std::move(now);
-        resize();
+        follow->queued = true;
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, follow] {
+                follow->queued = false;
+                if (!follow->run())
+                    return;
+                if (auto *widget = qobject_cast<QWidget *>(owner); widget && widget->window()->isVisible())
+                    takeNaturalSize(widget->window());
+            },
+            Qt::QueuedConnection);
     };
     for (QLineEdit *range : ranges)
         if (range)
-            QObject::connect(range, &QLineEdit::textChanged, owner, follow);
-    resize();
-    *last = texts();
+            QObject::connect(range, &QLineEdit::textChanged, owner, changed);
+    follow->run(true);
 }
 
 } // namespace xw

@@ -4,6 +4,18 @@
 // the largest raw values of every kind (unsigned words to 0xFFFF, signed
 // words to -32768, 31-bit values and their signs), so the sizes and the texts
 // shown can never disagree; a box is sized again when a range changes.
+//
+// What the sizing assumes:
+// - A decoder's widest texts lie at the extreme raw values widestDecoded
+//   feeds it (the largest words and 32-bit values with their neighbours, the
+//   largest negative ones, bytes of every hexadecimal letter). A decoder
+//   whose widest text comes from another raw value (a lookup table, a text
+//   chosen for a middle value) is not sized for it: its panel must add that
+//   text itself (sizeValueBoxes' `also`, or addWidest).
+// - Only texts the decoder returns are measured. A text written into a box
+//   outside the decoder (a mark a data check appends, such as "超标", or a
+//   message written in place of a value, such as "错误") must be added to
+//   the box's widest texts by whoever writes it.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -42,8 +54,22 @@ QByteArray replyAround(const QByteArray &data);
 void sizeValueBoxes(const QMap<int, QLineEdit *> &boxes, const QMap<int, QStringList> &widest,
                     const QMap<int, QStringList> &also = {});
 
-// Calls `resize` now and again whenever one of the range boxes `ranges`
-// changes its text (while `owner` lives).
+// Calls `resize` now, so a window is sized before it first shows, and again
+// after one of the range boxes `ranges` changed its text. Sizing runs the
+// decoders many times over, so a change is not sized at once: one run is
+// queued for the next turn of the event loop, whatever number of range boxes
+// changed meanwhile (a keystroke copied into several range boxes, a load
+// that sets them all), and it sizes only when the texts differ from those
+// it last sized for. A queued run dies with `owner`. After a queued run the
+// owner's window, when shown, takes its natural size again
+// (takeNaturalSize): it grows for wider values and shrinks back for
+// narrower ones, within its screen.
+// Call it once the load has put the module's ranges into the range boxes:
+// a panel then opens with one sizing run.
 void followRanges(QObject *owner, const QList<QLineEdit *> &ranges, const std::function<void()> &resize);
+
+// The sizing runs followRanges has made so far, over all its owners (a test
+// or a benchmark counts what an action costs by the difference).
+quint64 rangeSizingRuns();
 
 } // namespace xw

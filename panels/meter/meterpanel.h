@@ -56,7 +56,8 @@ protected:
     QLineEdit *valueBox(int index, const QString &label);
     // Sizes the value boxes to the widest texts `widest` gives at the ranges
     // typed in, now and whenever a range changes (a box it gives no text
-    // keeps valueBox's size). Call after buildRanges().
+    // keeps valueBox's size; followRanges). Call after buildRanges(), once
+    // the load has put the module's ranges in.
     void followValueRanges(const std::function<QMap<int, QStringList>(double V, double I)> &widest);
 
     // The poll tick: reads through readBlock(), then readAlarmBlock() and

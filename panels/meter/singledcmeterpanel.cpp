@@ -44,16 +44,6 @@ SingleDcMeterPanel::SingleDcMeterPanel(const MeterDescription &description, QWid
     values->setColumnStretch(2, 1);
     left->addLayout(values);
     left->addWidget(buildRanges());
-    // The value boxes are as wide as the widest values the ranges give; on
-    // DQAKOH the data check may put "超标" before the voltage, current and power.
-    followValueRanges([fine = m_fine](double v, double i) {
-        QMap<int, QStringList> widest = dcMeterWidestTexts(v, i, fine);
-        if (fine)
-            for (int box = 1; box <= 3; ++box)
-                for (const QString &text : widest.value(box))
-                    widest[box].append(QStringLiteral("超标") + text);
-        return widest;
-    });
     left->addWidget(buildSettings(!m_fine));
 
     auto *buttons = new QHBoxLayout;
@@ -112,6 +102,16 @@ SingleDcMeterPanel::SingleDcMeterPanel(const MeterDescription &description, QWid
     // Ranges as the module reported them (unsigned 16-bit values).
     Text1->setText(QString::number(M1().Voltage));
     Text2->setText(QString::number(M1().Current));
+    // The value boxes are as wide as the widest values the ranges give; on
+    // DQAKOH the data check may put "超标" before the voltage, current and power.
+    followValueRanges([fine = m_fine](double v, double i) {
+        QMap<int, QStringList> widest = dcMeterWidestTexts(v, i, fine);
+        if (fine)
+            for (int box = 1; box <= 3; ++box)
+                for (const QString &text : widest.value(box))
+                    widest[box].append(QStringLiteral("超标") + text);
+        return widest;
+    });
 
     m_outOfSight->fit();
 }

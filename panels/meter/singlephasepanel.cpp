@@ -69,6 +69,8 @@ SinglePhasePanel::SinglePhasePanel(QWidget *parent) : MeterPanel(dqadi(), parent
     ComPhaseAngle->setEnabled(false);
     Text1->setText(QString::number(M1().Voltage));
     Text2->setText(QString::number(M1().Current));
+    // The value boxes are as wide as the widest values the ranges give.
+    followValueRanges(singlePhaseWidestTexts);
 
     outOfSight->fit();
 }
@@ -96,8 +98,6 @@ void SinglePhasePanel::buildFront()
     units->addStretch(1);
     v->addLayout(units);
     v->addWidget(buildRanges());
-    // The value boxes are as wide as the widest values the ranges give.
-    followValueRanges(singlePhaseWidestTexts);
     v->addWidget(buildSettings(false));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {pulseButton, Command8, rangeButton, Command4})

@@ -121,9 +121,6 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     Text2 = namedWidget<QLineEdit>(QStringLiteral("Text2"), QStringLiteral("10"), nullptr);
     for (QLineEdit *e : {Text1, Text2})
         sizeToText(e, widest::range);
-    // The value boxes are as wide as the widest values the ranges give.
-    followRanges(this, {Text1, Text2},
-                 [this] { sizeValueBoxes(Text3, dcMeter4WidestTexts(voltageRange(), currentRange())); });
     Command8 = namedWidget<QPushButton>(QStringLiteral("Command8"), QStringLiteral("量程值写入"), nullptr);
     Label4 = namedWidget<QLabel>(QStringLiteral("Label4"), QStringLiteral("写入"), nullptr);
     Command4 = namedWidget<QPushButton>(QStringLiteral("Command4"), QStringLiteral("电量清零"), nullptr);
@@ -197,6 +194,9 @@ DcMeter4Panel::DcMeter4Panel(QWidget *parent) : PanelBase(QStringLiteral("DQALI4
     Text2->setText(QString::number(M1().Current));
     Label4->setText(QStringLiteral(" "));
     followPort();
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1, Text2},
+                 [this] { sizeValueBoxes(Text3, dcMeter4WidestTexts(voltageRange(), currentRange())); });
 
     adjustSize();
 }

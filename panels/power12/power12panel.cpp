@@ -148,10 +148,6 @@ void Power12Panel::buildRanges()
     Text2 = named(new QLineEdit(m_desc.currentText), QStringLiteral("Text2"));
     for (QLineEdit *e : {Text1, Text2})
         sizeToText(e, widest::range);
-    // The value boxes are as wide as the widest values the ranges give.
-    followRanges(this, {Text1, Text2}, [this] {
-        sizeForRanges(m_desc, Text3, numericValue(Text1->text()), numericValue(Text2->text()));
-    });
     row->addWidget(new QLabel(QStringLiteral("电压量程:")));
     row->addWidget(Text1);
     row->addWidget(new QLabel(QStringLiteral("V")));
@@ -367,6 +363,10 @@ void Power12Panel::finishLoad()
         Text1->setText(QString::number(M1().Voltage));
         Text2->setText(QString::number(M1().Current));
     }
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1, Text2}, [this] {
+        sizeForRanges(m_desc, Text3, numericValue(Text1->text()), numericValue(Text2->text()));
+    });
     adjustSize();
     if (m_desc.debugPlacement == DebugPlacement::BeyondEdge) {
         // Out of sight below the lower edge, still in the tab order.

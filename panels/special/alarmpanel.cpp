@@ -108,11 +108,12 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
     modes->addStretch(1);
     frontLayout->addLayout(modes);
 
+    OutOfSight *sight = nullptr;
     if (by8) {
         // The front frame holds what the user works with; the debug frames
         // lie behind it, reachable from the keyboard only.
         sw->setObjectName(QStringLiteral("commonsSwitch"));
-        auto *sight = new OutOfSight(this);
+        sight = new OutOfSight(this);
         Frame4 = sight->frontFrame();
         auto *f4 = new QVBoxLayout(Frame4);
         f4->addWidget(front);
@@ -122,7 +123,6 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         // This panel has no stopwatch and no counters: their (empty) groups go here too.
         b->addWidget(stopwatchGroup());
         b->addWidget(countersGroup());
-        sight->fit();
     } else {
         sw->setObjectName(QStringLiteral("Frame2"));
         auto *main = new QHBoxLayout(this);
@@ -139,6 +139,12 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
         m_requests.setPanel(this); // a request clicked on a closed port is refused at once
     }
 
+    formLoad();
+    if (by8) {
+        Text1.value(0)->setText(QString::number(M1().Voltage));
+        Text11->setText(QString::number(M1().Current));
+        Text10->setText(QString::number(M1().Voltage));
+    }
     // The value boxes are as wide as the widest values the ranges give; the
     // first seven also show the automatic calibration's unscaled readings.
     followRanges(this, {by8 ? Text10 : Text1.value(0), by8 ? Text11 : nullptr}, [this] {
@@ -147,12 +153,9 @@ AlarmPanel::AlarmPanel(const AlarmDescription &description, QWidget *parent)
             readings.insert(i, {QStringLiteral("00000.0000")});
         sizeValueBoxes(Text3, widestAlarmTexts(m_desc.blocks, ranges()), readings);
     });
-    formLoad();
-    if (by8) {
-        Text1.value(0)->setText(QString::number(M1().Voltage));
-        Text11->setText(QString::number(M1().Current));
-        Text10->setText(QString::number(M1().Voltage));
-    }
+    // The window takes the front frame's size once its boxes are sized.
+    if (sight)
+        sight->fit();
 }
 
 AlarmRanges AlarmPanel::ranges() const

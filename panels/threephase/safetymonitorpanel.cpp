@@ -217,6 +217,17 @@ SafetyMonitorPanel::SafetyMonitorPanel(const SafetyMonitorDescription &descripti
     comzbzj->setEnabled(false);
     Text1->setText(QString::number(M1().Voltage));
     Text2->setText(QString::number(M1().Current));
+    // The value boxes are as wide as the widest values the ranges give, with
+    // either map of registers 41..46.
+    QMap<int, QLineEdit *> keyedBoxes = Text3; // Text3(i) at i, TxtP(i) at P + i
+    for (auto it = TxtP.cbegin(); it != TxtP.cend(); ++it)
+        keyedBoxes.insert(P + it.key(), it.value());
+    followRanges(this, {Text1, Text2}, [this, boxes = keyedBoxes] {
+        const double V = numericValue(Text1->text()), I = numericValue(Text2->text());
+        QMap<int, QStringList> widest = widestEntryTexts(m_desc.map, V, I);
+        addWidest(widest, widestEntryTexts(m_desc.altMap, V, I));
+        sizeValueBoxes(boxes, widest, {{0, {m_desc.text3Design}}});
+    });
 
     adjustSize();
 }
@@ -234,7 +245,6 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
         keys.append(i);
     for (int i = 0; i < m_desc.txtpCount; ++i)
         keys.append(P + i);
-    QMap<int, QLineEdit *> keyedBoxes; // Text3(i) at i, TxtP(i) at P + i
     QSet<int> energies;
     for (const MapEntry &e : m_desc.map)
         if (e.kind == RegKind::Energy)
@@ -252,7 +262,6 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
         grid->addWidget(label, n % rows, (n / rows) * 2);
         grid->addWidget(box, n % rows, (n / rows) * 2 + 1);
         (isP ? TxtP : Text3).insert(index, box);
-        keyedBoxes.insert(key, box);
         boxLabel.insert(key, label);
         ++n;
     }
@@ -278,14 +287,6 @@ void SafetyMonitorPanel::buildDisplay(QWidget *host)
     ranges->addWidget(named(plainLabel(QStringLiteral("A")), QStringLiteral("Label22")));
     ranges->addStretch(1);
     v->addLayout(ranges);
-    // The value boxes are as wide as the widest values the ranges give, with
-    // either map of registers 41..46.
-    followRanges(this, {Text1, Text2}, [this, boxes = keyedBoxes] {
-        const double V = numericValue(Text1->text()), I = numericValue(Text2->text());
-        QMap<int, QStringList> widest = widestEntryTexts(m_desc.map, V, I);
-        addWidest(widest, widestEntryTexts(m_desc.altMap, V, I));
-        sizeValueBoxes(boxes, widest, {{0, {m_desc.text3Design}}});
-    });
     v->addWidget(named(plainLabel(QStringLiteral("量程值不可随意更改,只能按产品铭牌标签上的值写入.")), QStringLiteral("Label5")));
 
     auto *buttons = new QHBoxLayout;

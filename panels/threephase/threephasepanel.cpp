@@ -106,6 +106,16 @@ ThreePhasePanel::ThreePhasePanel(const ThreePhaseDescription &description, QWidg
         Text1->setText(QString::number(M1().Voltage));
         Text2->setText(QString::number(M1().Current));
     }
+    // The value boxes are as wide as the widest values the ranges give.
+    followRanges(this, {Text1, Text2}, [this] {
+        const double V = numericValue(Text1->text()), I = numericValue(Text2->text());
+        QMap<int, QStringList> widest =
+            widestEntryTexts(m_desc.map + (m_desc.relayAlarm ? relayAlarmExtras() : QList<MapEntry>()), V, I);
+        // The automatic data check writes its own texts and marks there.
+        if (m_desc.autoCheck)
+            addWidest(widest, autoCheckWidest(AutoCheckLayout::base(), V, I));
+        sizeValueBoxes(Text3, widest);
+    });
 
     m_deferred.setPanel(this);
     m_pulse = m_deferred.add(QStringLiteral("RelayPulse"), [this] {
@@ -179,16 +189,6 @@ void ThreePhasePanel::buildValueArea(QWidget *host)
     ranges->addWidget(named(plainLabel(QStringLiteral("A")), QStringLiteral("Label5")));
     ranges->addStretch(1);
     v->addLayout(ranges);
-    // The value boxes are as wide as the widest values the ranges give.
-    followRanges(this, {Text1, Text2}, [this] {
-        const double V = numericValue(Text1->text()), I = numericValue(Text2->text());
-        QMap<int, QStringList> widest =
-            widestEntryTexts(m_desc.map + (m_desc.relayAlarm ? relayAlarmExtras() : QList<MapEntry>()), V, I);
-        // The automatic data check writes its own texts and marks there.
-        if (m_desc.autoCheck)
-            addWidest(widest, autoCheckWidest(AutoCheckLayout::base(), V, I));
-        sizeValueBoxes(Text3, widest);
-    });
 
     auto *buttons = new QHBoxLayout;
     if (m_desc.energyClear) {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <memory>
+
 #include "bus/bus.h"
 #include "panels/common/panelbase.h"
 #include "platform/windowgate.h"
@@ -19,6 +21,15 @@ namespace xw::test {
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool turnFor(QObject *receiver)
+{
+    QPointer<QObject> alive(receiver);
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(receiver, [reached] { *reached = true; }, Qt::QueuedConnection);
+    (void)QTest::qWaitFor([&] { return *reached || !alive; }, kWaitCeilingMs);
+    return *reached;
 }
 
 void closeWindowsAndSettle(const std::function<bool(QWidget *)> &which)

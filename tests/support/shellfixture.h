@@ -13,6 +13,12 @@ namespace xw::test {
 // Runs the deferred deletions of closed windows.
 void settle();
 
+// Lets the event loop turn until `receiver` has handled what was posted to it
+// before now (events posted to one receiver arrive in the order posted): the
+// work a window queued for the next turn is done. False if `receiver` went
+// away first.
+bool turnFor(QObject *receiver);
+
 // Closes the top-level windows `which` picks, waits until the bus is idle and
 // runs the deferred deletions: a cleanup after which a failed row leaves
 // nothing open or on the wire for the next one.
