@@ -499,6 +499,9 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const 
     AutoDataCheck(layout, hexEntries(data), target);
 }
 
+namespace {
+
+// The number of registers a run reads from the start of the reply.
 int autoCheckRegisters(const AutoCheckLayout &layout)
 {
     // The fixed steps read up to register 16 (the phase active powers).
@@ -509,6 +512,8 @@ int autoCheckRegisters(const AutoCheckLayout &layout)
         last = qMax(last, box - 1);
     return last + 1;
 }
+
+} // namespace
 
 QMap<int, QStringList> autoCheckWidest(const AutoCheckLayout &layout, double voltageRange, double currentRange)
 {

@@ -134,9 +134,6 @@ void AutoDataCheck(const AutoCheckLayout &layout, const QStringList &replyHex, c
 // The same on the data bytes themselves (byte 0 is the high byte of register 0).
 void AutoDataCheck(const AutoCheckLayout &layout, const QByteArray &data, const AutoCheckTarget &target);
 
-// The number of registers a run reads from the start of the reply.
-int autoCheckRegisters(const AutoCheckLayout &layout);
-
 // The widest texts the check can write into each box at these ranges, with
 // the mark a box can get ("超标", "不正常") after them: the check's own
 // texts, fed the largest raw values, each box taken as out of tolerance. A

@@ -492,16 +492,13 @@ void Power12Panel::Timer1_Timer()
 void Power12Panel::runAutoCheck(const QByteArray &data)
 {
     // The check's own layout in the first boxes instead of the ordinary decode.
-    QStringList replyHex{QString()};
-    for (const char b : data)
-        replyHex.append(byteText(std::uint8_t(b)));
     AutoCheckTarget target;
     target.box = [this](int i) { return Text3.value(i, nullptr); };
     target.Text1 = Text1;
     target.Text2 = Text2;
     target.useControls(*m_check);
     target.report = [this](const QString &line) { appendBoundedLine(Text4, line); };
-    AutoDataCheck(m_desc.checkLayout, replyHex, target);
+    AutoDataCheck(m_desc.checkLayout, data, target);
 }
 
 void Power12Panel::serveRequests()
